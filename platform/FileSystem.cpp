@@ -1,0 +1,96 @@
+#include "FileSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+
+namespace velko {
+namespace {
+
+EntryKind KindFromMode(mode_t mode) {
+    if (S_ISDIR(mode)) return EntryKind::Folder;
+    if (S_ISREG(mode)) return EntryKind::File;
+    if (S_ISLNK(mode)) return EntryKind::Link;
+    return EntryKind::Other;
+}
+
+bool IsDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+}  // namespace
+
+FolderListing::FolderListing(const std::string& folder)
+    : dir_(opendir(folder.empty() ? "." : folder.c_str())) {}
+
+FolderListing::~FolderListing() {
+    if (dir_) closedir(dir_);
+}
+
+int FolderListing::Fd() const {
+    return dir_ ? dirfd(dir_) : -1;
+}
+
+bool FolderListing::Next(FolderEntry& entry) {
+    if (!dir_) return false;
+    for (;;) {
+        errno = 0;
+        const dirent* d = readdir(dir_);
+        if (!d) return false;
+        if (IsDotOrDotDot(d->d_name)) continue;
+        entry.name = d->d_name;
+        switch (d->d_type) {
+            case DT_DIR: entry.kind = EntryKind::Folder; break;
+            case DT_REG: entry.kind = EntryKind::File; break;
+            case DT_LNK: entry.kind = EntryKind::Link; break;
+            case DT_UNKNOWN: {
+                struct stat st {};
+                entry.kind = fstatat(dirfd(dir_), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
+                                 ? KindFromMode(st.st_mode)
+                                 : EntryKind::Other;
+                break;
+            }
+            default: entry.kind = EntryKind::Other; break;
+        }
+        return true;
+    }
+}
+
+bool IsExistingFolder(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsExistingFile(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool CreateFolder(const std::string& path) {
+    return mkdir(path.c_str(), 0777) == 0;
+}
+
+bool ForceFolders(const std::string& path) {
+    if (path.empty()) return false;
+    if (IsExistingFolder(path)) return true;
+    // Make each missing level from the top down.
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        mkdir(path.substr(0, slash).c_str(), 0777);
+    }
+    mkdir(path.c_str(), 0777);
+    return IsExistingFolder(path);
+}
+
+bool DeleteFile(const std::string& path) {
+    return unlink(path.c_str()) == 0;
+}
+
+bool RemoveFolder(const std::string& path) {
+    return rmdir(path.c_str()) == 0;
+}
+
+}  // namespace velko

@@ -1,0 +1,56 @@
+#pragma once
+// The few file-system operations the walks need, over POSIX. Symbolic links are
+// reported as links and never followed into a folder.
+
+#include <dirent.h>
+
+#include <string>
+
+namespace velko {
+
+enum class EntryKind {
+    Folder,
+    File,
+    Link,   // a symbolic link, whatever it points to
+    Other,  // FIFO, socket or device: never opened for reading
+};
+
+struct FolderEntry {
+    const char* name;  // valid until the next call of Next
+    EntryKind kind;
+};
+
+// Lists every entry of one folder, hidden ones included, in the order the file
+// system delivers them, skipping "." and "..". Closed when it goes out of scope.
+class FolderListing {
+public:
+    explicit FolderListing(const std::string& folder);
+    ~FolderListing();
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+
+    bool IsOpen() const { return dir_ != nullptr; }
+    int Fd() const;
+    // False when there are no more entries.
+    bool Next(FolderEntry& entry);
+
+private:
+    DIR* dir_;
+};
+
+// True only for an existing folder (a link to a folder counts, as a path typed
+// by the user may go through one).
+bool IsExistingFolder(const std::string& path);
+bool IsExistingFile(const std::string& path);
+
+// Creates one folder whose parent exists; false if it exists already or cannot be made.
+bool CreateFolder(const std::string& path);
+// Creates a folder with all missing parents; true if the folder exists afterwards.
+bool ForceFolders(const std::string& path);
+
+// Removes a file or a symbolic link (never what the link points to).
+bool DeleteFile(const std::string& path);
+// Removes an empty folder.
+bool RemoveFolder(const std::string& path);
+
+}  // namespace velko

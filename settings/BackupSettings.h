@@ -1,0 +1,32 @@
+#pragma once
+// All values of the settings file. A default-constructed record holds the
+// backup tool's defaults.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace velko {
+
+struct BackupSettings {
+    std::array<bool, 7> BackupDays{true, true, true, true, true, true, true};  // 0 Monday .. 6 Sunday
+    std::array<bool, 7> DeleteDays{true, true, true, true, true, true, true};
+    bool FixedTimes = true;
+    std::array<std::string, 10> Times{"1200"};
+    std::int32_t PeriodicHour = 0;
+    std::int32_t PeriodicMinute = 0;
+    std::int32_t PeriodicSpan = 1;
+    bool UseArchive = false;
+    bool DeleteEnabled = false;
+    std::int32_t DeleteKeep = 14;
+    bool DeleteInMonths = false;
+    bool ForceDeleteEnabled = false;
+    std::int32_t ForceDeleteKeep = 30;
+    bool ForceDeleteInMonths = false;
+    std::string Destination;
+    std::array<std::string, 10> Sources{};
+
+    bool operator==(const BackupSettings&) const = default;
+};
+
+}  // namespace velko

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "FolderPath.h"
+
+namespace velko {
+namespace {
+
+TEST(FolderPath, TrailingSlashIsAddedOnce) {
+    EXPECT_EQ(WithTrailingSlash("/a/b"), "/a/b/");
+    EXPECT_EQ(WithTrailingSlash("/a/b/"), "/a/b/");
+    EXPECT_EQ(WithTrailingSlash("/データ/表"), "/データ/表/");
+    EXPECT_EQ(WithTrailingSlash(""), "/");
+}
+
+TEST(FolderPath, SplitSource) {
+    const struct {
+        const char* path;
+        const char* parent;
+        const char* name;
+    } cases[] = {
+        {"/home/u/Docs/", "/home/u/", "Docs/"},
+        {"/data/", "/", "data/"},
+        {"/", "", "/"},
+        {"/home/表/", "/home/", "表/"},
+        {"/home/ソ/", "/home/", "ソ/"},
+        {"/表/ソ/", "/表/", "ソ/"},
+        {"relative/", "", "relative/"},
+        {"a/b/", "a/", "b/"},
+    };
+    for (const auto& c : cases) {
+        const SourceParts parts = SplitSource(c.path);
+        EXPECT_EQ(parts.parent, c.parent) << c.path;
+        EXPECT_EQ(parts.name, c.name) << c.path;
+    }
+}
+
+TEST(TextComparison, StringsCompareAsUnsignedBytes) {
+    // Retention and the schedule compare names byte by byte as unsigned values;
+    // std::string does exactly that.
+    EXPECT_LT(std::string("2403"), std::string("9912"));
+    EXPECT_LT(std::string("240"), std::string("2401"));
+    EXPECT_LT(std::string("Z"), std::string("\xE8"));
+}
+
+}  // namespace
+}  // namespace velko
