@@ -1,0 +1,40 @@
+#pragma once
+// The run log: the lines the settings window shows, saved to one file a month.
+// Several processes of the tool may save the same month's file; a save merges
+// under a lock so that no line another process saved is lost and each run's
+// block stays together.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "LogSink.h"
+
+namespace velko {
+
+class RunLog final : public LogSink {
+public:
+    // Called for every line added after it is set.
+    using Listener = std::function<void(const std::string& line)>;
+
+    void AddLine(const std::string& line) override;
+    const std::vector<std::string>& Lines() const { return lines_; }
+    void SetListener(Listener listener) { listener_ = std::move(listener); }
+
+    // Replaces the lines by those of the file, if it exists. Lines end with
+    // CR LF or LF.
+    void LoadLog(const std::string& fileName);
+    // Writes the lines to the file, every line ending in CR LF. When this log
+    // was loaded from or last saved to the same file, only the lines added
+    // since are appended to what the file holds now; otherwise all lines are.
+    // False when the file cannot be written.
+    bool SaveLog(const std::string& fileName);
+
+private:
+    std::vector<std::string> lines_;
+    Listener listener_;
+    std::string syncedFile_;     // the file whose content includes lines_[0, syncedCount_)
+    std::size_t syncedCount_ = 0;
+};
+
+}  // namespace velko
