@@ -26,6 +26,10 @@ bool IsDotOrDotDot(const char* name) {
 FolderListing::FolderListing(const std::string& folder)
     : dir_(opendir(folder.empty() ? "." : folder.c_str())) {}
 
+FolderListing::FolderListing(int folderFd) : dir_(folderFd >= 0 ? fdopendir(folderFd) : nullptr) {
+    if (folderFd >= 0 && !dir_) close(folderFd);
+}
+
 FolderListing::~FolderListing() {
     if (dir_) closedir(dir_);
 }
@@ -57,6 +61,10 @@ bool FolderListing::Next(FolderEntry& entry) {
         }
         return true;
     }
+}
+
+int OpenFolderAt(int parentFd, const char* name) {
+    return openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 bool IsExistingFolder(const std::string& path) {

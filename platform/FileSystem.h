@@ -25,6 +25,8 @@ struct FolderEntry {
 class FolderListing {
 public:
     explicit FolderListing(const std::string& folder);
+    // Takes over a folder descriptor (from OpenFolderAt); -1 gives a closed listing.
+    explicit FolderListing(int folderFd);
     ~FolderListing();
     FolderListing(const FolderListing&) = delete;
     FolderListing& operator=(const FolderListing&) = delete;
@@ -37,6 +39,10 @@ public:
 private:
     DIR* dir_;
 };
+
+// Opens the subfolder name of parentFd for listing, never through a symbolic
+// link; -1 when it cannot be opened.
+int OpenFolderAt(int parentFd, const char* name);
 
 // True only for an existing folder (a link to a folder counts, as a path typed
 // by the user may go through one).
