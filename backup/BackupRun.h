@@ -57,7 +57,9 @@ public:
     std::string LhaBaseArg;
 
 private:
+    // A check's message: a message box interactively, a tab line unattended.
     void Report(const std::string& message);
+    void SaveLog();
     void EndRefusedRun();
     bool PackSources(const BackupSettings& settings, const std::string& targetFolder,
                      DateTime backupMoment);

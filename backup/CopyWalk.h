@@ -35,10 +35,11 @@ public:
     int CopiedCount() const { return copiedCount_; }
 
 private:
-    bool CountIn(int folderFd, const std::string& shownPath);
+    // The walks take over the source descriptors they are given (-1: cannot be listed).
+    bool CountIn(int folderFd);
     bool CopyIn(int destinationFd, int sourceFd);
-    bool CopyEntry(int destinationFd, int sourceFd, const char* name, bool& moveGauge);
-    bool IsExcluded(int parentFd, const char* name) const;
+    bool CopySubfolder(int destinationFd, int sourceFd, const char* name);
+    bool IsExcluded(int folderFd) const;
 
     ProgressView& view_;
     MessagePump& pump_;

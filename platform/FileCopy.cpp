@@ -1,0 +1,127 @@
+#include "FileCopy.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace velko {
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    // Closes now and reports whether the last writes reached the file.
+    bool CloseChecked() {
+        const int fd = fd_;
+        fd_ = -1;
+        return close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool CopyByReadWrite(int in, int out) {
+    static thread_local std::vector<char> buffer(1 << 18);
+    for (;;) {
+        const ssize_t n = read(in, buffer.data(), buffer.size());
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(n))) return false;
+    }
+}
+
+bool CopyContent(int in, int out, std::int64_t size) {
+    if (size == 0) return CopyByReadWrite(in, out);  // files like /proc ones report 0
+    if (ioctl(out, FICLONE, in) == 0) return true;
+    bool first = true;
+    for (;;) {
+        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (n == 0) return true;
+        if (n > 0) {
+            first = false;
+            continue;
+        }
+        if (errno == EINTR) continue;
+        // Not offered between these file systems: copy through a buffer.
+        if (first && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+            return CopyByReadWrite(in, out);
+        return false;
+    }
+}
+
+bool KeepLinkTimes(int targetFolderFd, const char* name, const struct stat& source) {
+    const timespec times[2] = {source.st_atim, source.st_mtim};
+    return utimensat(targetFolderFd, name, times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+}  // namespace
+
+CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd) {
+    // O_NONBLOCK: should the entry have become a FIFO since it was listed, the
+    // open must not wait for a writer; fstat then refuses it.
+    Fd in(openat(sourceFolderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (in.get() < 0 || fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {false, 0};
+    const int flags = fcntl(in.get(), F_GETFL);
+    fcntl(in.get(), F_SETFL, flags & ~O_NONBLOCK);
+
+    Fd out(openat(targetFolderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (out.get() < 0) return {false, 0};
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    const bool ok = CopyContent(in.get(), out.get(), st.st_size) &&
+                    fchmod(out.get(), st.st_mode & 07777) == 0 &&
+                    futimens(out.get(), times) == 0 && out.CloseChecked();
+    if (!ok) unlinkat(targetFolderFd, name, 0);
+    return {ok, st.st_size};
+}
+
+bool CopyLinkAt(int sourceFolderFd, const char* name, int targetFolderFd) {
+    struct stat st {};
+    if (fstatat(sourceFolderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+        return false;
+    std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = readlinkat(sourceFolderFd, name, target.data(), target.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return false;
+    target[static_cast<std::size_t>(n)] = '\0';
+    return symlinkat(target.data(), targetFolderFd, name) == 0 &&
+           KeepLinkTimes(targetFolderFd, name, st);
+}
+
+bool CopySpecialAt(int sourceFolderFd, const char* name, int targetFolderFd) {
+    struct stat st {};
+    if (fstatat(sourceFolderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!S_ISFIFO(st.st_mode)) return true;
+    return mkfifoat(targetFolderFd, name, st.st_mode & 07777) == 0 &&
+           KeepLinkTimes(targetFolderFd, name, st);
+}
+
+}  // namespace velko
