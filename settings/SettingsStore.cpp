@@ -1,0 +1,114 @@
+#include "SettingsStore.h"
+
+#include <string_view>
+
+#include "AtomicFile.h"
+#include "IntOrDefault.h"
+#include "ProfileFile.h"
+#include "SettingsKeys.h"
+
+namespace velko {
+namespace {
+
+constexpr std::string_view kSection = "Backup";
+// Readers got text values through a buffer of 2048 bytes, terminator included.
+constexpr std::size_t kMaxTextBytes = 2047;
+
+// The longest beginning of a text within the limit that does not end inside a
+// UTF-8 character.
+std::string_view CutToTextLimit(std::string_view text) {
+    if (text.size() <= kMaxTextBytes) return text;
+    std::size_t cut = kMaxTextBytes;
+    // A character is at most four bytes: back off over at most three continuation bytes.
+    for (int i = 0; i < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++i) {
+        --cut;
+    }
+    return text.substr(0, cut);
+}
+
+// Reads each key into its field; the field's value on entry is the default.
+class KeyReader {
+public:
+    explicit KeyReader(const ProfileFile& profile) : profile_(profile) {}
+
+    void operator()(const char* key, bool& flag) const {
+        flag = IntOrDefault(Stored(key).value_or(""), flag ? 1 : 0) != 0;
+    }
+    void operator()(const char* key, std::int32_t& value, IntRange range) const {
+        const std::int32_t read = IntOrDefault(Stored(key).value_or(""), value);
+        if (range.Contains(read)) value = read;
+    }
+    // Only a missing key gives the default; an empty value stays empty.
+    void operator()(const char* key, std::string& text) const {
+        if (const auto stored = Stored(key)) text = CutToTextLimit(*stored);
+    }
+
+private:
+    std::optional<std::string_view> Stored(const char* key) const { return profile_.Value(kSection, key); }
+
+    const ProfileFile& profile_;
+};
+
+class KeyWriter {
+public:
+    KeyWriter(ProfileFile& profile, const std::string& path) : profile_(profile), path_(path) {}
+
+    void operator()(const char* key, bool flag) { profile_.SetValue(kSection, key, flag ? "1" : "0"); }
+    void operator()(const char* key, std::int32_t value, IntRange) {
+        profile_.SetValue(kSection, key, std::to_string(value));
+    }
+    // A line break would end the value early and put the rest of the text in
+    // the file as lines of its own (a folder name may hold one); a NUL byte
+    // would cut the value. Such a text cannot be stored.
+    void operator()(const char* key, const std::string& text) {
+        if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+            throw SettingsWriteError(path_);
+        }
+        profile_.SetValue(kSection, key, text);
+    }
+
+private:
+    ProfileFile& profile_;
+    const std::string& path_;
+};
+
+ProfileFile ReadProfile(const std::string& path) {
+    FileContent file = ReadWholeFile(path);
+    return ProfileFile(file.state == FileState::Read ? std::move(file.bytes) : std::string());
+}
+
+}  // namespace
+
+SettingsWriteError::SettingsWriteError(const std::string& path)
+    : std::runtime_error(path + " に書き込めません") {}
+
+std::string SettingsFilePath(const std::string& exeFolder) { return exeFolder + "VelkoBackup.INI"; }
+
+BackupSettings ReadToolSettings(const std::string& path) {
+    BackupSettings settings;
+    ForEachKey(settings, KeyReader(ReadProfile(path)), KeySet::All);
+    return settings;
+}
+
+BackupSettings ReadMonitorSettings(const std::string& path) {
+    BackupSettings settings;
+    settings.BackupDays.fill(false);
+    settings.Times.fill("");
+    ForEachKey(settings, KeyReader(ReadProfile(path)), KeySet::Schedule);
+    return settings;
+}
+
+// The whole record goes into the file in one replacement, so a reader never
+// sees some keys old and some new.
+void WriteSettings(const std::string& path, const BackupSettings& settings) {
+    const std::optional<std::string> target = FollowFileLinks(path);
+    if (!target || !IsWritableFile(*target)) throw SettingsWriteError(path);
+    FileContent old = ReadWholeFile(*target);
+    if (old.state == FileState::Unreadable) throw SettingsWriteError(path);
+
+    ProfileFile profile(std::move(old.bytes));
+    ForEachKey(settings, KeyWriter(profile, path), KeySet::All);
+    if (!ReplaceFile(*target, profile.Content())) throw SettingsWriteError(path);
+}
+
+}  // namespace velko

@@ -1,0 +1,151 @@
+#include "AtomicFile.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velko {
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int Get() const { return fd_; }
+    // Closes now, reporting the error a delayed write may show only here.
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+bool IsWritable(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) != 0 &&
+           ::access(path.c_str(), W_OK) == 0;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Creates a new file for the temporary copy; the name is unique to this
+// process and O_EXCL never reuses or follows anything already there.
+int CreateTemporary(const std::string& path, std::string& temporary) {
+    static unsigned counter = 0;
+    const std::string stem = FolderOf(path) + "/." + NameOf(path) + "." + std::to_string(::getpid()) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = stem + std::to_string(counter++);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+FileContent ReadWholeFile(const std::string& path) {
+    FileContent result;
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.Get() < 0) {
+        result.state = errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unreadable;
+        return result;
+    }
+    struct stat st;
+    result.state = FileState::Unreadable;
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return result;
+
+    result.bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            result.bytes.clear();
+            return result;
+        }
+        if (got == 0) break;
+        result.bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    result.state = FileState::Read;
+    return result;
+}
+
+std::optional<std::string> FollowFileLinks(const std::string& path) {
+    std::string current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return std::nullopt;
+        target.resize(static_cast<std::size_t>(length));
+        current = target.front() == '/' ? target : FolderOf(current) + "/" + target;
+    }
+    return std::nullopt;
+}
+
+bool IsWritableFile(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !IsWritable(path)) return false;
+    return IsWritable(FolderOf(path));
+}
+
+bool ReplaceFile(const std::string& path, std::string_view bytes) {
+    struct stat old;
+    const bool existed = ::stat(path.c_str(), &old) == 0;
+
+    std::string temporary;
+    Descriptor fd(CreateTemporary(path, temporary));
+    if (fd.Get() < 0) return false;
+    bool ok = true;
+    if (existed) {
+        // The owner first, as changing it may clear set-id bits. Only root can
+        // hand the file back to another owner; for anyone else it is theirs anyway.
+        if (::fchown(fd.Get(), old.st_uid, old.st_gid) != 0) {
+        }
+        ok = ::fchmod(fd.Get(), old.st_mode & 07777) == 0;
+    }
+    ok = ok && WriteAll(fd.Get(), bytes) && ::fsync(fd.Get()) == 0;
+    ok = fd.Close() && ok;
+    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // Make the rename itself durable; the new content is complete either way.
+    Descriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() >= 0) ::fsync(folder.Get());
+    return true;
+}
+
+}  // namespace velko

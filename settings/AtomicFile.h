@@ -1,0 +1,40 @@
+#pragma once
+// Whole-file reading and replacement for small files that other processes read
+// at any moment: a file is replaced by renaming a complete new one over it, so
+// that nobody ever sees it half written.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velko {
+
+enum class FileState {
+    Missing,     // no such file
+    Read,        // a regular file, read whole
+    Unreadable,  // there, but not readable, or not a regular file (folder, FIFO, device)
+};
+
+struct FileContent {
+    FileState state = FileState::Missing;
+    std::string bytes;
+};
+
+// Reads a regular file whole. Never opens a FIFO or device for reading (that
+// could block forever).
+FileContent ReadWholeFile(const std::string& path);
+
+// The file that a path names once its symbolic links are followed (the final
+// target may not exist yet). Nothing for a link loop.
+std::optional<std::string> FollowFileLinks(const std::string& path);
+
+// False when the file (if it exists) or its folder is read-only: not writable
+// for us, or with no write bit at all, which even root then respects.
+bool IsWritableFile(const std::string& path);
+
+// Writes a temporary file beside the file, flushes it to disk and renames it
+// into place, keeping the old file's permission bits and owner. On failure the
+// file stays as it was and no temporary file is left behind.
+bool ReplaceFile(const std::string& path, std::string_view bytes);
+
+}  // namespace velko
