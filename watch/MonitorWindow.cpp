@@ -1,0 +1,146 @@
+#include "MonitorWindow.h"
+
+#include <utility>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+
+#include "Clock.h"
+#include "Dialogs.h"
+#include "FileSystem.h"
+#include "HandlerGuard.h"
+#include "HelpViewer.h"
+#include "ProcessLauncher.h"
+#include "SettingsStore.h"
+#include "TaskTray.h"
+
+namespace velko {
+
+const char* const kStartFailedMessage = "Backup設定画面が起動できません";
+const char* const kVersionMessage = "VelkoBackup ver0.80b\n\nNAME: Darnef\nDATE: 01/05/23";
+
+TForm1::TForm1(const Clock& clock, Dialogs& dialogs, NotifyShell& shell,
+               ProcessLauncher& launcher, std::string exeFolder)
+    : ExeFolder(std::move(exeFolder)),
+      Schedule(clock, [this] { return IsExistingFile(SettingsFilePath(ExeFolder)); }),
+      clock_(clock),
+      dialogs_(dialogs),
+      launcher_(launcher) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Form1"));
+
+    PopupMenuR = new QMenu(this);
+    PopupMenuR->setObjectName(QStringLiteral("PopupMenuR"));
+    PopBackup = PopupMenuR->addAction(QStringLiteral("Backup設定(&B)"));
+    PopupMenuR->addSeparator();  // N2
+    PopHelp = PopupMenuR->addAction(QStringLiteral("ヘルプ(&H)"));
+    PopVer = PopupMenuR->addAction(QStringLiteral("バージョン(&V)"));
+    PopupMenuR->addSeparator();  // N1
+    PopExit = PopupMenuR->addAction(QStringLiteral("終了(&C)"));
+    // A menu command runs after the icon message that opened the menu has been
+    // handled, so that the icon keeps answering while a command waits.
+    const auto onCommand = [this](QAction* item, void (TForm1::*handler)()) {
+        connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); },
+                Qt::QueuedConnection);
+    };
+    onCommand(PopBackup, &TForm1::PopBackupClick);
+    onCommand(PopHelp, &TForm1::PopHelpClick);
+    onCommand(PopVer, &TForm1::PopVerClick);
+    onCommand(PopExit, &TForm1::PopExitClick);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+
+    // The icon shows at once, with its first tip until the schedule replaces it.
+    TaskTray1 = new TTaskTray(this, shell);
+    TaskTray1->SetPopupMenuR(PopupMenuR);
+    TaskTray1->SetTipString("本日はBackupしません");
+    TaskTray1->SetIcon(QIcon(QStringLiteral(":/velkowatch.png")));
+    TaskTray1->SetIconID(1);
+    TaskTray1->SetRegistered(true);
+    TaskTray1->OnDblClick = [this](TTaskTray* sender, Qt::MouseButton button) {
+        TaskTray1DblClick(sender, button);
+    };
+    TaskTray1->Loaded();
+
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate() {
+    GuardHandler(dialogs_, [this] {
+        Schedule.Armed = false;
+        LoadSchedule();
+        ComputeNextRun();
+        Timer1->start();
+    });
+}
+
+void TForm1::Timer1Timer() {
+    GuardHandler(dialogs_, [this] {
+        if (!Schedule.Armed) return;
+        // NextRunTime is a whole minute: the start comes at the first tick after
+        // it, also the first tick after the computer wakes from a pause.
+        if (!(clock_.Now() > Schedule.NextRunTime)) return;
+        Schedule.Armed = false;
+        Timer1->stop();
+        if (!launcher_.Start(BackupProgram(), {"/AUTO"})) {
+            // The timer stays off: no further scheduled starts until the monitor restarts.
+            dialogs_.ShowMessage(QString::fromUtf8(kStartFailedMessage));
+            return;
+        }
+        // The new plan only takes a minute later than the present one, so the
+        // same run is never started twice.
+        LoadSchedule();
+        ComputeNextRun();
+        Timer1->start();
+    });
+}
+
+void TForm1::PopBackupClick() {
+    GuardHandler(dialogs_, [this] {
+        // Without arguments the backup tool opens its settings window; the icon,
+        // the timer and the menu keep working while it is open.
+        if (!launcher_.StartAndWait(BackupProgram(), {})) {
+            dialogs_.ShowMessage(QString::fromUtf8(kStartFailedMessage));
+            return;
+        }
+        LoadSchedule();
+        ComputeNextRun();
+    });
+}
+
+void TForm1::TaskTray1DblClick(TTaskTray*, Qt::MouseButton) {
+    PopBackupClick();
+}
+
+void TForm1::PopHelpClick() {
+    ShowHelpContents(QString::fromStdString(ExeFolder + "VelkoBackup.HLP"), this);
+}
+
+void TForm1::PopVerClick() {
+    dialogs_.ShowMessage(QString::fromUtf8(kVersionMessage));
+}
+
+void TForm1::PopExitClick() {
+    // Inside the wait for the settings window the program ends once that wait is over.
+    QApplication::quit();
+}
+
+void TForm1::LoadSchedule() {
+    Schedule.Settings = ReadMonitorSettings(SettingsFilePath(ExeFolder));
+}
+
+void TForm1::ComputeNextRun() {
+    TaskTray1->SetTipString(Schedule.ComputeNextRun());
+}
+
+std::string TForm1::BackupProgram() const {
+    return ExeFolder + "VelkoBackup";
+}
+
+}  // namespace velko
