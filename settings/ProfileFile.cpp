@@ -45,6 +45,7 @@ std::string_view ValueOf(std::string_view line) {
 ProfileFile::ProfileFile(std::string content) : content_(std::move(content)) {
     const char* data = content_.data();
     const std::size_t size = content_.size();
+    lines_.reserve(static_cast<std::size_t>(std::count(content_.begin(), content_.end(), '\n')) + 1);
     std::size_t open = kNone;  // the section whose lines follow, if it is a first occurrence
     std::size_t pos = 0;
     while (pos < size) {
@@ -64,38 +65,40 @@ ProfileFile::ProfileFile(std::string content) : content_(std::move(content)) {
         pos = found ? stop + 1 : size;
 
         const std::size_t index = lines_.size();
-        const std::string_view text = Text(line);
-        const std::size_t first = std::min(text.find_first_not_of(" \t"), text.size());
-        if (first < text.size() && text[first] == '[') {
-            const std::size_t close = text.find(']', first);
-            if (close != std::string_view::npos) {
-                const std::string_view raw = text.substr(first + 1, close - first - 1);
-                const std::string_view name = Trim(raw);
-                line.kind = LineKind::Section;
-                line.nameBegin = static_cast<std::size_t>(name.data() - text.data());
-                line.nameLength = name.size();
-                if (open != kNone) sections_[open].end = index;
-                open = kNone;
-                if (sectionIndex_.emplace(LowerCopy(name), sections_.size()).second) {
-                    open = sections_.size();
-                    sections_.push_back(Section{std::string(name), index, index + 1, kNone, {}});
-                }
+        Classify(line, Text(line));
+        if (line.kind == LineKind::Section) {
+            if (open != kNone) sections_[open].end = index;
+            open = kNone;
+            const std::string_view name = Name(line);
+            if (sectionIndex_.emplace(LowerCopy(name), sections_.size()).second) {
+                open = sections_.size();
+                sections_.push_back(Section{std::string(name), index, index + 1, kNone, {}});
             }
-        } else if (first < text.size() && text[first] != ';') {
-            const std::size_t equals = text.find('=', first);
-            if (equals != std::string_view::npos) {
-                const std::string_view name = Trim(text.substr(first, equals - first));
-                if (!name.empty()) {
-                    line.kind = LineKind::Key;
-                    line.nameBegin = first;
-                    line.nameLength = name.size();
-                    if (open != kNone) sections_[open].lastKey = index;
-                }
-            }
+        } else if (line.kind == LineKind::Key && open != kNone) {
+            sections_[open].lastKey = index;
         }
         lines_.push_back(line);
     }
     if (open != kNone) sections_[open].end = lines_.size();
+}
+
+void ProfileFile::Classify(Line& line, std::string_view text) {
+    const std::size_t first = std::min(text.find_first_not_of(" \t"), text.size());
+    if (first == text.size() || text[first] == ';') return;
+    if (text[first] == '[') {
+        const std::size_t close = text.find(']', first);
+        if (close == std::string_view::npos) return;
+        const std::string_view name = Trim(text.substr(first + 1, close - first - 1));
+        line.kind = LineKind::Section;
+        line.nameBegin = static_cast<std::size_t>(name.data() - text.data());
+        line.nameLength = name.size();
+        return;
+    }
+    const std::size_t equals = text.find('=', first);
+    if (equals == std::string_view::npos || equals == first) return;
+    line.kind = LineKind::Key;
+    line.nameBegin = first;
+    line.nameLength = Trim(text.substr(first, equals - first)).size();
 }
 
 std::string_view ProfileFile::Text(const Line& line) const {
@@ -116,7 +119,10 @@ std::optional<std::size_t> ProfileFile::FindKeyLine(const Section& section,
                                                     std::string_view key) const {
     if (section.header == kNone) return std::nullopt;
     for (std::size_t i = section.header + 1; i < section.end; ++i) {
-        if (lines_[i].kind == LineKind::Key && SameName(Name(lines_[i]), key)) return i;
+        const Line& line = lines_[i];
+        if (line.kind == LineKind::Key && line.nameLength == key.size() && SameName(Name(line), key)) {
+            return i;
+        }
     }
     return std::nullopt;
 }
@@ -160,11 +166,9 @@ void ProfileFile::EditValue(Line& line, std::string_view value) {
 void ProfileFile::SetValue(std::string_view section, std::string_view key, std::string_view value) {
     section = Trim(section);
     key = Trim(key);
-    if (!FindSection(section)) {
-        sectionIndex_.emplace(LowerCopy(section), sections_.size());
-        sections_.push_back(Section{std::string(section), kNone, 0, kNone, {}});
-    }
-    Section& target = sections_[sectionIndex_.find(LowerCopy(section))->second];
+    const auto [found, isNew] = sectionIndex_.try_emplace(LowerCopy(section), sections_.size());
+    if (isNew) sections_.push_back(Section{std::string(section), kNone, 0, kNone, {}});
+    Section& target = sections_[found->second];
     if (const auto line = FindKeyLine(target, key)) {
         EditValue(lines_[*line], value);
         return;
@@ -182,7 +186,7 @@ void ProfileFile::SetValue(std::string_view section, std::string_view key, std::
 std::string ProfileFile::Content() const {
     const std::string_view style = crlf_ ? "\r\n" : "\n";
     std::string out;
-    out.reserve(content_.size() + 64 * sections_.size());
+    out.reserve(content_.size());
     bool needBreak = false;  // the last line written so far had no line break
     auto emit = [&](std::string_view text, std::string_view lineBreak) {
         if (needBreak) out.append(style);

@@ -58,6 +58,8 @@ private:
     };
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+    // Finds out whether a line is a section header, a key line or neither.
+    static void Classify(Line& line, std::string_view text);
     std::string_view Text(const Line& line) const;
     std::string_view Name(const Line& line) const;
     const Section* FindSection(std::string_view name) const;

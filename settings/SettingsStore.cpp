@@ -85,16 +85,18 @@ SettingsWriteError::SettingsWriteError(const std::string& path)
 std::string SettingsFilePath(const std::string& exeFolder) { return exeFolder + "VelkoBackup.INI"; }
 
 BackupSettings ReadToolSettings(const std::string& path) {
+    const ProfileFile profile = ReadProfile(path);
     BackupSettings settings;
-    ForEachKey(settings, KeyReader(ReadProfile(path)), KeySet::All);
+    ForEachKey(settings, KeyReader(profile), KeySet::All);
     return settings;
 }
 
 BackupSettings ReadMonitorSettings(const std::string& path) {
+    const ProfileFile profile = ReadProfile(path);
     BackupSettings settings;
     settings.BackupDays.fill(false);
     settings.Times.fill("");
-    ForEachKey(settings, KeyReader(ReadProfile(path)), KeySet::Schedule);
+    ForEachKey(settings, KeyReader(profile), KeySet::Schedule);
     return settings;
 }
 
