@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace velko {
+
+// What Unlha answers when the library was not loaded.
+constexpr std::int32_t kUnlhaNotLoaded = 32792;
+
+// Loads the archiver once, by name (found beside the program through its
+// RUNPATH and the usual search), and releases it at the end.
+class ArchiverBinding {
+public:
+    explicit ArchiverBinding(const char* libraryName = "libunlha32.so");
+    ~ArchiverBinding();
+    ArchiverBinding(const ArchiverBinding&) = delete;
+    ArchiverBinding& operator=(const ArchiverBinding&) = delete;
+
+    bool UnlhaLoaded() const;
+    int UnlhaGetVersion();
+    bool UnlhaSetBackGroundMode(bool mode);
+    std::int32_t Unlha(std::uintptr_t window, const std::string& commandLine, std::string& output,
+                       std::uint32_t outputSize);
+
+private:
+    void* UnlhaModule = nullptr;
+};
+
+// The version label: "ver 1.17" for version 117, "見つかりません " without a library.
+std::string LhaVersionLabel(ArchiverBinding& binding);
+
+}  // namespace velko

@@ -1,0 +1,32 @@
+# Helpers shared by the benchmark scripts.
+
+# A scratch program folder holding the built tool, its archiver and a settings file.
+# Usage: make_program DIR BUILD_DIR; then write_settings DIR KEY=VALUE...
+make_program() {
+    mkdir -p "$1"
+    cp "$2/bin/VelkoBackup" "$1/"
+    if [ -e "$2/bin/libunlha32.so" ]; then cp "$2/bin/libunlha32.so" "$1/"; fi
+}
+
+write_settings() {
+    local program=$1
+    shift
+    { echo "[Backup]"; echo "TIME00=1200"; printf '%s\n' "$@"; } > "$program/VelkoBackup.INI"
+}
+
+# Seconds taken by a command, to the millisecond.
+time_of() {
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s.%N)
+    echo "$end - $start" | bc -l
+}
+
+median() {
+    sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+ratio() {
+    echo "scale=3; $1 / $2" | bc -l
+}

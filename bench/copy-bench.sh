@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Copy-mode runs of `VelkoBackup /AUTO` against `cp -a` of the same tree on the
+# same file system, in the same run: 20,000 small files and four 256 MB files.
+set -euo pipefail
+build=$1
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/common.sh"
+work="$here/work/copy"
+rm -rf "$work"
+mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT
+
+echo "building the trees..."
+python3 - "$work/small" "$work/big" <<'PY'
+import os, random, sys
+small, big = sys.argv[1], sys.argv[2]
+random.seed(7)
+for d in range(200):
+    folder = os.path.join(small, f"dir{d:03}", f"sub{d % 7}")
+    os.makedirs(folder, exist_ok=True)
+    if d % 10 == 0:
+        os.makedirs(os.path.join(small, f"dir{d:03}", "empty"), exist_ok=True)
+    for f in range(100):
+        with open(os.path.join(folder, f"file{f:03}.dat"), "wb") as out:
+            out.write(os.urandom(random.randint(1024, 8192)))
+os.makedirs(big, exist_ok=True)
+for i in range(4):
+    with open(os.path.join(big, f"big{i}.bin"), "wb") as out:
+        block = os.urandom(1 << 20)
+        for _ in range(256):
+            out.write(block)
+PY
+
+program="$work/program"
+make_program "$program" "$build"
+
+bench_tree() {
+    local name=$1 runs=$2 ours=() theirs=()
+    for i in $(seq "$runs"); do
+        rm -rf "$work/dest" "$work/cp"; mkdir -p "$work/dest"; sync
+        write_settings "$program" "TO=$work/dest" "FROM00=$work/$name"
+        ours+=("$(time_of "$program/VelkoBackup" /AUTO)")
+        grep -q 'バックアップ正常終了' "$program"/log/*.log || { echo "the run failed"; exit 1; }
+        rm -rf "$program"/log
+        theirs+=("$(time_of cp -a "$work/$name" "$work/cp")")
+    done
+    local a b
+    a=$(printf '%s\n' "${ours[@]}" | median)
+    b=$(printf '%s\n' "${theirs[@]}" | median)
+    printf '%-6s VelkoBackup %.3f s   cp -a %.3f s   ratio %s (median of %d)\n' \
+        "$name" "$a" "$b" "$(ratio "$a" "$b")" "$runs"
+}
+
+bench_tree small 5
+bench_tree big 3

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "RunFixture.h"
+#include "SettingsStore.h"
+
+namespace velko {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+DateTime At(int y, int mo, int d, int h, int mi, int s) {
+    return EncodeDateTime(y, mo, d, h, mi, s);
+}
+
+TEST(BackupRun, SuccessfulCopyRunLeavesItsBlockAndCopies) {
+    RunFixture f;
+    const DateTime start = At(2024, 1, 15, 9, 30, 0);
+    BackupRun& run = f.Start({start, start, start, At(2024, 1, 15, 9, 31, 23)});
+    run.ExecuteBackup(true);
+
+    const Lines block = {"START=24/01/15 09:30:00", "\tバックアップ正常終了", "\t処理時間=00:01:23",
+                         "END=24/01/15 09:31:23"};
+    EXPECT_EQ(f.log.Lines(), block);
+    EXPECT_EQ(ReadFile(f.programFolder + "log/2401.log"),
+              "START=24/01/15 09:30:00\r\n\tバックアップ正常終了\r\n\t処理時間=00:01:23\r\n"
+              "END=24/01/15 09:31:23\r\n");
+    EXPECT_EQ(ReadFile(f.destination + "2401/15/0930/Docs/a.txt"), "alpha");
+    EXPECT_TRUE(f.progress.titleProgress);
+    EXPECT_EQ(f.progress.hidden, 1);
+    EXPECT_EQ(f.window.runningChanges, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(std::filesystem::exists(f.programFolder + "VelkoBackup.INI"));
+    EXPECT_EQ(f.window.saved, 1);
+}
+
+TEST(BackupRun, StartAndBackupMomentsAreTakenSeparately) {
+    RunFixture f;
+    BackupRun& run = f.Start({At(2024, 3, 15, 9, 29, 0), At(2024, 3, 15, 9, 29, 59),
+                              At(2024, 3, 15, 9, 30, 0), At(2024, 3, 15, 9, 30, 2)},
+                             false);
+    run.ExecuteBackup(false);
+    EXPECT_EQ(f.log.Lines().front(), "START=24/03/15 09:29:59");
+    EXPECT_TRUE(std::filesystem::is_directory(f.destination + "2403/15/0930/Docs"));
+    EXPECT_FALSE(f.progress.titleProgress);
+}
+
+TEST(BackupRun, RunAcrossMidnightKeepsTheBackupDateAndTheRealDuration) {
+    RunFixture f;
+    BackupRun& run = f.Start({At(2024, 1, 31, 23, 0, 0), At(2024, 1, 31, 23, 59, 30),
+                              At(2024, 1, 31, 23, 59, 31), At(2024, 2, 1, 0, 1, 0)});
+    run.ExecuteBackup(true);
+    EXPECT_EQ(f.log.Lines()[2], "\t処理時間=00:01:30");
+    EXPECT_EQ(f.log.Lines()[3], "END=24/02/01 00:01:00");
+    EXPECT_TRUE(std::filesystem::is_directory(f.destination + "2401/31/2359/Docs"));
+    // The log follows the start moment.
+    EXPECT_TRUE(std::filesystem::exists(f.programFolder + "log/2401.log"));
+    EXPECT_FALSE(std::filesystem::exists(f.programFolder + "log/2402.log"));
+}
+
+TEST(BackupRun, SecondCopyRunInTheSameMinuteFails) {
+    RunFixture f;
+    const DateTime t = At(2024, 3, 15, 12, 0, 0);
+    BackupRun& run = f.Start({t});
+    run.ExecuteBackup(true);
+    run.ExecuteBackup(true);
+    EXPECT_EQ(f.log.Lines()[1], "\tバックアップ正常終了");
+    EXPECT_EQ(f.log.Lines()[5], "\tバックアップの作成に失敗しました");
+}
+
+TEST(BackupRun, NoSourceMakesOnlyTheTargetFolder) {
+    RunFixture f;
+    f.window.settings.Sources[0].clear();
+    BackupRun& run = f.Start({At(2024, 3, 15, 12, 0, 0)});
+    run.ExecuteBackup(true);
+    EXPECT_EQ(f.log.Lines()[1], "\tバックアップ正常終了");
+    EXPECT_TRUE(std::filesystem::is_empty(f.destination + "2403/15/1200"));
+}
+
+TEST(BackupRun, AbortStopsTheWalkAndIsReported) {
+    RunFixture f;
+    for (int i = 0; i < 20; ++i) f.temp.Write("data/Docs/f" + std::to_string(i), "x");
+    BackupRun& run = f.Start({At(2024, 3, 15, 12, 0, 0)});
+    // The abort button is pressed while the walk lets messages through.
+    f.window.onPump = [&] {
+        if (f.window.pumped == 4) run.AbortRequested = true;
+    };
+    run.ExecuteBackup(true);
+    EXPECT_EQ(f.log.Lines()[1], "\tバックアップを中断しました");
+    EXPECT_EQ(f.progress.hidden, 1);
+}
+
+TEST(BackupRun, ArchiveModeWithoutArchiverIsRefusedBeforeAnythingHappens) {
+    RunFixture f;
+    f.window.settings.UseArchive = true;
+    f.temp.MakeFolder("backup/2301/01");
+    f.window.settings.ForceDeleteEnabled = true;
+    BackupRun& run = f.Start({At(2024, 3, 15, 12, 0, 0), At(2024, 3, 15, 12, 0, 0),
+                              At(2024, 3, 15, 12, 0, 1)});
+    EXPECT_FALSE(run.ArchiverAvailable);
+    run.ExecuteBackup(true);
+    const Lines block = {"START=24/03/15 12:00:00", "\tUnlha32.dll が見つかりません。",
+                         "\t異常終了しました。", "END=24/03/15 12:00:01"};
+    EXPECT_EQ(f.log.Lines(), block);
+    EXPECT_TRUE(std::filesystem::exists(f.destination + "2301/01"));
+    EXPECT_FALSE(std::filesystem::exists(f.destination + "2403"));
+    EXPECT_FALSE(std::filesystem::exists(f.programFolder + "VelkoBackup.INI"));
+}
+
+TEST(BackupRun, InvalidSettingsUnattendedAreLoggedNotShown) {
+    RunFixture f;
+    f.window.settings.Destination = f.temp.Path() + "missing";
+    BackupRun& run = f.Start({At(2024, 3, 15, 12, 0, 0), At(2024, 3, 15, 12, 0, 0),
+                              At(2024, 3, 15, 12, 0, 5)});
+    run.ExecuteBackup(true);
+    const Lines block = {"START=24/03/15 12:00:00", "\tバックアップ先のフォルダが存在しません",
+                         "\t異常終了しました。", "END=24/03/15 12:00:05"};
+    EXPECT_EQ(f.log.Lines(), block);
+    EXPECT_TRUE(f.window.messages.empty());
+    EXPECT_TRUE(f.window.runningChanges.empty());
+    EXPECT_FALSE(f.progress.shown);
+}
+
+class UnwritableSettings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settingsFile = f.programFolder + "VelkoBackup.INI";
+        f.temp.Write("program/VelkoBackup.INI", "[Backup]\n");
+        chmod(settingsFile.c_str(), 0444);
+    }
+    RunFixture f;
+    std::string settingsFile;
+};
+
+TEST_F(UnwritableSettings, UnattendedRunEndsInOrderAndSaysWhy) {
+    BackupRun& run = f.Start({At(2024, 3, 15, 12, 0, 0)});
+    run.ExecuteBackup(true);
+    const Lines block = {"START=24/03/15 12:00:00", "\t" + settingsFile + " に書き込めません",
+                         "\t異常終了しました。", "END=24/03/15 12:00:00"};
+    EXPECT_EQ(f.log.Lines(), block);
+    EXPECT_TRUE(std::filesystem::exists(f.programFolder + "log/2403.log"));
+    EXPECT_EQ(ReadFile(settingsFile), "[Backup]\n");
+}
+
+TEST_F(UnwritableSettings, InteractiveRunStopsAfterTheStartLine) {
+    BackupRun& run = f.Start({At(2024, 3, 15, 12, 0, 0)}, false);
+    EXPECT_THROW(run.ExecuteBackup(false), SettingsWriteError);
+    EXPECT_EQ(f.log.Lines(), Lines{"START=24/03/15 12:00:00"});
+    EXPECT_FALSE(std::filesystem::exists(f.programFolder + "log/2403.log"));
+}
+
+TEST(BackupRun, LogFolderThatCannotBeMadeIsReportedAndRefusesArchives) {
+    RunFixture f;
+    f.temp.Write("program/log", "a file where the folder should be");
+    f.clock = std::make_unique<ScriptedClock>(std::vector<DateTime>{At(2024, 3, 15, 12, 0, 0)});
+    BackupRun run(f.window, f.progress, f.log, f.archiver, *f.clock, f.programFolder, true);
+    EXPECT_FALSE(run.PrepareLog());
+    EXPECT_EQ(f.log.Lines(), Lines{"LOG格納フォルダの作成に失敗しました"});
+    EXPECT_FALSE(run.ArchiverAvailable);
+}
+
+TEST(CommandLine, OnlyExactlySlashAutoIsUnattended) {
+    const char* exact[] = {"VelkoBackup", "/AUTO"};
+    const char* lower[] = {"VelkoBackup", "/auto"};
+    const char* longer[] = {"VelkoBackup", "/AUTOX"};
+    const char* two[] = {"VelkoBackup", "/AUTO", "x"};
+    const char* none[] = {"VelkoBackup"};
+    EXPECT_TRUE(IsAutoCommandLine(2, exact));
+    EXPECT_FALSE(IsAutoCommandLine(2, lower));
+    EXPECT_FALSE(IsAutoCommandLine(2, longer));
+    EXPECT_FALSE(IsAutoCommandLine(3, two));
+    EXPECT_FALSE(IsAutoCommandLine(1, none));
+}
+
+}  // namespace
+}  // namespace velko

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "RunLog.h"
+#include "TempFolder.h"
+
+namespace velko {
+namespace {
+
+TEST(RunLog, SavesWithCrLfAndReadsLfOrCrLf) {
+    TempFolder temp;
+    const std::string file = temp.Write("2401.log", "one\r\ntwo\nthree");
+    RunLog log;
+    log.LoadLog(file);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"one", "two", "three"}));
+    log.AddLine("\tfour");
+    ASSERT_TRUE(log.SaveLog(file));
+    EXPECT_EQ(ReadFile(file), "one\r\ntwo\nthree\r\n\tfour\r\n");
+}
+
+TEST(RunLog, AMissingFileLeavesTheLinesAndIsCreatedAtTheFirstSave) {
+    TempFolder temp;
+    RunLog log;
+    log.AddLine("LOG格納フォルダの作成に失敗しました");
+    log.LoadLog(temp.Path() + "2401.log");
+    EXPECT_EQ(log.Lines().size(), 1u);
+    log.AddLine("START=24/01/15 09:30:00");
+    ASSERT_TRUE(log.SaveLog(temp.Path() + "2401.log"));
+    EXPECT_EQ(ReadFile(temp.Path() + "2401.log"),
+              "LOG格納フォルダの作成に失敗しました\r\nSTART=24/01/15 09:30:00\r\n");
+}
+
+TEST(RunLog, TwoProgramsSavingTheSameMonthKeepEachOthersBlocks) {
+    TempFolder temp;
+    const std::string file = temp.Write("2403.log", "old\r\n");
+    RunLog window;  // the settings window, open all along
+    RunLog unattended;
+    window.LoadLog(file);
+    unattended.LoadLog(file);
+    unattended.AddLine("START=A");
+    unattended.AddLine("END=A");
+    window.AddLine("START=B");
+    ASSERT_TRUE(unattended.SaveLog(file));
+    window.AddLine("END=B");
+    ASSERT_TRUE(window.SaveLog(file));
+    unattended.AddLine("START=C");
+    ASSERT_TRUE(unattended.SaveLog(file));
+    EXPECT_EQ(ReadFile(file), "old\r\nSTART=A\r\nEND=A\r\nSTART=B\r\nEND=B\r\nSTART=C\r\n");
+}
+
+TEST(RunLog, NewMonthFileStartsWithThePreviousMonthsLines) {
+    TempFolder temp;
+    const std::string january = temp.Write("2401.log", "jan\r\n");
+    RunLog log;
+    log.LoadLog(january);
+    log.AddLine("feb");
+    ASSERT_TRUE(log.SaveLog(temp.Path() + "2402.log"));
+    EXPECT_EQ(ReadFile(temp.Path() + "2402.log"), "jan\r\nfeb\r\n");
+    EXPECT_EQ(ReadFile(january), "jan\r\n");
+}
+
+TEST(RunLog, SavingIntoAMissingFolderFails) {
+    TempFolder temp;
+    RunLog log;
+    log.AddLine("x");
+    EXPECT_FALSE(log.SaveLog(temp.Path() + "missing/2401.log"));
+}
+
+}  // namespace
+}  // namespace velko

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "RunFixture.h"
+
+namespace velko {
+namespace {
+
+const DateTime kMarch15 = EncodeDateTime(2024, 3, 15, 10, 0, 0);
+
+struct TimeCase {
+    const char* cell;
+    const char* message;  // nullptr: the cell passes
+};
+
+TEST(ValidateSettings, TimeCells) {
+    const TimeCase cases[] = {
+        {"0000", nullptr},
+        {"2359", nullptr},
+        {" 830", nullptr},  // leading blanks are skipped: hours 8
+        {"830", "[830]時間の設定に誤りがあります。"},
+        {"2400", "[2400]時間の設定に誤りがあります。"},
+        {"ab30", "[ab30]時間の設定に誤りがあります。"},
+        {"8 30", "[8 30]時間の設定に誤りがあります。"},
+        {"表表", "[表表]時間の設定に誤りがあります。"},
+        {"1260", "[1260]分の設定に誤りがあります。"},
+        {"12:3", "[12:3]分の設定に誤りがあります。"},
+    };
+    for (const TimeCase& c : cases) {
+        RunFixture f;
+        f.window.settings.Times = {"", "1200", c.cell};
+        BackupRun& run = f.Start({kMarch15}, false);
+        const bool valid = run.ValidateSettings(kMarch15);
+        EXPECT_EQ(valid, c.message == nullptr) << c.cell;
+        if (c.message) {
+            EXPECT_EQ(f.window.messages, std::vector<std::string>{c.message});
+            EXPECT_EQ(f.window.places, std::vector<SettingsPlace>{SettingsPlace::TimeGrid});
+            EXPECT_FALSE(std::filesystem::exists(run.SettingsPath())) << c.cell;
+        }
+    }
+}
+
+TEST(ValidateSettings, EmptyTimesAreFineEvenInPeriodicMode) {
+    RunFixture f;
+    f.window.settings.Times = {};
+    f.window.settings.FixedTimes = false;
+    EXPECT_TRUE(f.Start({kMarch15}).ValidateSettings(kMarch15));
+}
+
+TEST(ValidateSettings, DestinationAndSources) {
+    RunFixture f;
+    const std::string file = f.temp.Write("afile", "x");
+    const std::string missing = f.temp.Path() + "nope";
+    const struct {
+        std::string destination;
+        std::array<std::string, 10> sources;
+        SettingsPlace place;
+        std::string message;  // empty: valid
+    } cases[] = {
+        {"", {f.source}, SettingsPlace::Destination, "バックアップ先のフォルダが存在しません"},
+        {file, {f.source}, SettingsPlace::Destination, "バックアップ先のフォルダが存在しません"},
+        {f.destination, {f.source, "", f.source}, {}, ""},
+        {f.destination, {}, {}, ""},
+        {f.destination, {missing + "0", "", "", "", "", missing + "5"}, SettingsPlace::SourceGrid,
+         "PATH=" + missing + "0バックアップ元のフォルダが存在しません"},
+    };
+    for (const auto& c : cases) {
+        RunFixture g;
+        g.window.settings.Destination = c.destination;
+        g.window.settings.Sources = c.sources;
+        BackupRun& run = g.Start({kMarch15});
+        EXPECT_EQ(run.ValidateSettings(kMarch15), c.message.empty()) << c.destination;
+        if (c.message.empty()) continue;
+        EXPECT_EQ(g.log.Lines(), std::vector<std::string>{"\t" + c.message});
+        EXPECT_EQ(g.window.places, std::vector<SettingsPlace>{c.place});
+        EXPECT_TRUE(g.window.messages.empty());
+    }
+}
+
+struct CutOffCase {
+    const char* name;
+    DateTime start;
+    int keep;
+    bool inMonths;
+    int forceKeep;
+    bool forceInMonths;
+    bool warned;
+};
+
+TEST(ValidateSettings, CutOffsAndTheUselessRuleWarning) {
+    const DateTime march31 = EncodeDateTime(2024, 3, 31, 10, 0, 0);
+    const CutOffCase cases[] = {
+        {"Ordinary14Forced30", kMarch15, 14, false, 30, false, false},
+        {"EqualCutOffs", kMarch15, 14, false, 14, false, true},
+        {"ForcedEarlier", kMarch15, 30, false, 14, false, true},
+        {"MonthAgainst30DaysAtMonthEnd", march31, 1, true, 30, false, true},
+        {"MonthAgainst30DaysMidMonth", kMarch15, 1, true, 30, false, false},
+    };
+    for (const CutOffCase& c : cases) {
+        RunFixture f;
+        BackupSettings& s = f.window.settings;
+        s.DeleteEnabled = s.ForceDeleteEnabled = true;
+        s.DeleteKeep = c.keep;
+        s.DeleteInMonths = c.inMonths;
+        s.ForceDeleteKeep = c.forceKeep;
+        s.ForceDeleteInMonths = c.forceInMonths;
+        BackupRun& run = f.Start({c.start}, false);
+        EXPECT_TRUE(run.ValidateSettings(c.start)) << c.name;
+        EXPECT_EQ(run.DeleteBefore,
+                  c.inMonths ? MoveMonths(c.start, -c.keep) : c.start - c.keep) << c.name;
+        EXPECT_EQ(f.window.messages.size(), c.warned ? 1u : 0u) << c.name;
+        if (c.warned) {
+            EXPECT_EQ(f.window.messages[0],
+                      "警告：「削除対象」が有効にならないような「強制削除」設定になってます");
+        }
+        // The warning stops nothing: the settings are saved.
+        EXPECT_TRUE(std::filesystem::exists(run.SettingsPath())) << c.name;
+        EXPECT_TRUE(f.window.places.empty());
+    }
+}
+
+TEST(ValidateSettings, OnlyOneRuleOnNeverWarns) {
+    RunFixture f;
+    f.window.settings.ForceDeleteEnabled = true;
+    f.window.settings.ForceDeleteKeep = 1;
+    BackupRun& run = f.Start({kMarch15}, false);
+    EXPECT_TRUE(run.ValidateSettings(kMarch15));
+    EXPECT_EQ(run.ForceDeleteBefore, kMarch15 - 1);
+    EXPECT_TRUE(f.window.messages.empty());
+}
+
+}  // namespace
+}  // namespace velko

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Runs the built `VelkoBackup /AUTO` as cron would (no display) in a scratch
+# program folder whose path has a blank, and checks the copy byte for byte, the
+# run log, concurrent runs and an unwritable settings file.
+set -euo pipefail
+bin=$1
+scratch=$(mktemp -d)
+trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
+program="$scratch/my programs"
+mkdir -p "$program" "$scratch/backup"
+cp "$bin/VelkoBackup" "$program/"
+[ -e "$bin/libunlha32.so" ] && cp "$bin/libunlha32.so" "$program/"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# A source with the kinds of entries a home folder holds.
+src="$scratch/data/文書 Docs"
+mkdir -p "$src/sub/deeper" "$src/empty folder" "$src/表"
+printf 'hello\n' > "$src/a.txt"
+head -c 300000 /dev/urandom > "$src/sub/random.bin"
+printf 'x' > "$src/sub/deeper/.hidden"
+printf 'ro' > "$src/表/readonly.txt"; chmod 0444 "$src/表/readonly.txt"
+: > "$src/zero"
+ln -s ../a.txt "$src/sub/link"
+mkfifo "$src/pipe"
+
+cat > "$program/VelkoBackup.INI" <<INI
+[Backup]
+WEEK_MON=1
+TIME00=1200
+TO=$scratch/backup
+FROM00=$src
+INI
+
+run_auto() {
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 "$program/VelkoBackup" /AUTO
+}
+
+# One run: exit status 0, an exact copy, one log block.
+run_auto || fail "exit status $? of the unattended run"
+copy=$(find "$scratch/backup" -mindepth 4 -maxdepth 4 -type d -name '文書 Docs' | head -n 1)
+if [ -z "$copy" ]; then
+    fail "no copy made below $scratch/backup"
+else
+    diff -r --no-dereference "$src" "$copy" >/dev/null || fail "the copy differs from the source"
+    [ "$(stat -c %a "$copy/表/readonly.txt")" = 444 ] || fail "permission bits not kept"
+    [ "$(stat -c %Y "$copy/sub/random.bin")" = "$(stat -c %Y "$src/sub/random.bin")" ] ||
+        fail "modification time not kept"
+    [ -L "$copy/sub/link" ] || fail "the link was not copied as a link"
+    [ -p "$copy/pipe" ] || fail "the FIFO was not made anew"
+fi
+log=$(ls "$program/log/"*.log 2>/dev/null | head -n 1)
+[ -n "$log" ] || fail "no run log"
+expected='^START=[0-9]{2}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\r
+	バックアップ正常終了\r
+	処理時間=[0-9]{2}:[0-9]{2}:[0-9]{2}\r
+END=[0-9]{2}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\r$'
+grep -Pzq "$expected" <(cat "$log") || fail "the log block is not as expected: $(cat -A "$log")"
+grep -q '^WEEK_TUE=1' "$program/VelkoBackup.INI" || fail "the run did not save the settings"
+
+# Four runs at once: every block whole and kept, none lost.
+rm -rf "$scratch/backup/"*
+for i in 1 2 3 4; do run_auto & done
+wait
+starts=$(grep -c '^START=' "$log")
+ends=$(grep -c '^END=' "$log")
+[ "$starts" = 5 ] && [ "$ends" = 5 ] || fail "concurrent runs lost lines: $starts START, $ends END"
+awk '/^START=/ { if (open) bad = 1; open = 1 } /^END=/ { if (!open) bad = 1; open = 0 }
+     END { exit bad || open }' "$log" || fail "concurrent runs interleaved their blocks"
+
+# An unwritable settings file: the run ends in order and says why.
+chmod 0444 "$program/VelkoBackup.INI"
+before=$(cat "$program/VelkoBackup.INI")
+run_auto || fail "exit status $? with an unwritable settings file"
+tail -n 3 "$log" | head -n 1 | grep -q "に書き込めません" || fail "no write-failure line: $(tail -n 4 "$log")"
+tail -n 2 "$log" | head -n 1 | grep -q $'^\t異常終了しました。' || fail "no abnormal-end line"
+[ "$before" = "$(cat "$program/VelkoBackup.INI")" ] || fail "the read-only settings file was changed"
+
+if [ "$failures" -gt 0 ]; then
+    echo "blackbox: $failures check(s) failed"
+    exit 1
+fi
+echo "blackbox: all checks passed"
