@@ -47,5 +47,15 @@ test-asan: build-asan
 bench: build
 	bench/run-all.sh $(BUILD)
 
+# One folder the user can write, holding the programs, the archiver, the help,
+# and beside them the settings file and the log.
+PREFIX ?= $(HOME)/.local/opt/VelkoBackup
+
+install: build
+	tools/install.sh $(BUILD) $(PREFIX)
+
+uninstall:
+	tools/uninstall.sh $(PREFIX)
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
