@@ -1,0 +1,169 @@
+#include "Retention.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+
+#include "DatePattern.h"
+#include "FileSystem.h"
+#include "IntOrDefault.h"
+
+namespace velko {
+namespace {
+
+// The day limit that selects every day folder of a month.
+const std::string kEveryDay = "99";
+
+// A month folder (width 4) or day folder (width 2) as the run names them. Only
+// digits count: IntOrDefault alone would also take "$abc", "+401" or " 12",
+// and a user's folder of such a name must never be taken for an old backup.
+bool IsNumberedName(std::string_view name, std::size_t width) {
+    return name.size() == width &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           IntOrDefault(name, -1) > 0;
+}
+
+// An archive of the day the prefix names: "yymmdd_" followed by anything, with
+// the extension LZH in any case.
+bool IsArchiveOfDay(std::string_view name, std::string_view prefix) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || name.substr(0, 7) != prefix) return false;
+    const std::string_view extension = name.substr(dot + 1);
+    return extension.size() == 3 && (extension[0] | 0x20) == 'l' && (extension[1] | 0x20) == 'z' &&
+           (extension[2] | 0x20) == 'h';
+}
+
+// A folder path without its trailing "/", so that opening it refuses a link in
+// its last place (a trailing "/" would follow one); the root stays "/".
+std::string WithoutTrailingSlash(const std::string& folder) {
+    return folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+}
+
+}  // namespace
+
+Retention::Retention(const RetentionRules& rules, LogSink& log, const bool& abortRequested)
+    : deleteDays_(rules.DeleteDays), log_(log), abortRequested_(abortRequested) {
+    const auto cutOff = [](DateTime before) {
+        return CutOff{FormatDateTime("yymm", before), FormatDateTime("dd", before),
+                      FormatDateTime("yymmdd_", before)};
+    };
+    if (rules.DeleteEnabled) ordinary_ = cutOff(rules.DeleteBefore);
+    if (rules.ForceDeleteEnabled) forced_ = cutOff(rules.ForceDeleteBefore);
+}
+
+void Retention::DeleteOldBackups(const std::string& destination) {
+    // An empty text would list the working folder.
+    if ((!ordinary_ && !forced_) || destination.empty()) return;
+    FolderListing listing(destination);
+    FolderEntry entry;
+    while (!abortRequested_ && listing.Next(entry)) {
+        // A link named like a month is not a month folder: it is never followed
+        // or touched.
+        if (entry.kind == EntryKind::Folder && IsNumberedName(entry.name, 4)) {
+            ApplyRules(listing.Fd(), destination, entry.name);
+        }
+    }
+}
+
+void Retention::ApplyRules(int destinationFd, const std::string& destination,
+                           const std::string& monthName) {
+    const std::string monthFolder = destination + monthName + "/";
+    const auto scan = [&](const std::string& dayLimit, const std::string& prefix, bool byWeekday) {
+        FolderListing listing(OpenFolderAt(destinationFd, monthName.c_str()));
+        return ScanListing(listing, monthFolder, monthName, dayLimit, prefix, byWeekday);
+    };
+    if (forced_) {
+        if (monthName < forced_->month) {
+            LogOutcome(destination + monthName, DeleteTreeAt(destinationFd, monthName.c_str()));
+            return;
+        }
+        if (monthName == forced_->month && !scan(forced_->day, forced_->prefix, false)) {
+            // Found empty (or unreadable): a plain removal, so that a month that
+            // could not be listed never loses the days the cut-off keeps.
+            RemoveFolderAt(destinationFd, monthName.c_str());
+            return;
+        }
+    }
+    if (ordinary_ && monthName <= ordinary_->month) {
+        const bool wholeMonth = monthName < ordinary_->month;
+        if (!scan(wholeMonth ? kEveryDay : ordinary_->day, ordinary_->prefix, true)) {
+            RemoveFolderAt(destinationFd, monthName.c_str());
+        }
+    }
+}
+
+bool Retention::ScanMonthFolder(const std::string& monthFolder, const std::string& monthName,
+                                const std::string& dayLimit, const std::string& prefix,
+                                bool byWeekday) {
+    // Without the trailing "/", so that a link in the month's place is refused.
+    FolderListing listing(OpenFolderAt(AT_FDCWD, WithoutTrailingSlash(monthFolder).c_str()));
+    return ScanListing(listing, monthFolder, monthName, dayLimit, prefix, byWeekday);
+}
+
+bool Retention::ScanListing(FolderListing& listing, const std::string& monthFolder,
+                            const std::string& monthName, const std::string& dayLimit,
+                            const std::string& prefix, bool byWeekday) {
+    // The answer describes the folder as listed, before any deletion: a month
+    // emptied now stays until a later run finds it empty.
+    bool heldEntries = false;
+    FolderEntry entry;
+    while (!abortRequested_ && listing.Next(entry)) {
+        heldEntries = true;
+        const std::string_view name = entry.name;
+        if (entry.kind == EntryKind::Folder) {
+            if (IsNumberedName(name, 2) && name <= dayLimit &&
+                (!byWeekday || IsDeletionWeekday(monthName + entry.name))) {
+                LogOutcome(monthFolder + entry.name, DeleteTreeAt(listing.Fd(), entry.name));
+            }
+        } else if (IsArchiveOfDay(name, prefix) && (!byWeekday || IsDeletionWeekday(name))) {
+            // Whatever is not a folder goes as a name only: a link is removed,
+            // never what it points to.
+            LogOutcome(monthFolder + entry.name, DeleteFileAt(listing.Fd(), entry.name));
+        }
+    }
+    return heldEntries;
+}
+
+void Retention::DeleteFolderTree(const std::string& folder) {
+    DeleteTreeAt(AT_FDCWD, WithoutTrailingSlash(folder).c_str());
+}
+
+// Works on open folders and entry names only: no path is built, a link is never
+// entered, and one listing per level is all that is held.
+bool Retention::DeleteTreeAt(int folderFd, const char* name) {
+    {
+        FolderListing listing(OpenFolderAt(folderFd, name));
+        FolderEntry entry;
+        while (listing.Next(entry)) {
+            if (abortRequested_) return false;
+            if (entry.kind == EntryKind::Folder) {
+                DeleteTreeAt(listing.Fd(), entry.name);
+            } else {
+                DeleteFileAt(listing.Fd(), entry.name);
+            }
+        }
+        if (abortRequested_) return false;
+    }
+    // Fails, leaving the folder in place, when anything in it could not go.
+    return RemoveFolderAt(folderFd, name);
+}
+
+bool Retention::IsDeletionWeekday(std::string_view yymmdd) const {
+    const auto field = [yymmdd](std::size_t at) {
+        return IntOrDefault(yymmdd.substr(std::min(at, yymmdd.size()), 2), -1);
+    };
+    const int yy = field(0);
+    const int month = field(2);
+    const int day = field(4);
+    if (yy < 0 || month < 0 || day < 0) return false;
+    const int year = yy >= 50 ? 1900 + yy : 2000 + yy;
+    if (!IsValidDate(year, month, day)) return false;
+    return deleteDays_[WeekdayIndex(EncodeDate(year, month, day))];
+}
+
+void Retention::LogOutcome(const std::string& path, bool deleted) {
+    // A backup that could not be deleted is not reported as deleted.
+    log_.AddLine("\t" + path + (deleted ? " を削除しました" : " の削除に失敗しました"));
+}
+
+}  // namespace velko

@@ -101,4 +101,12 @@ bool RemoveFolder(const std::string& path) {
     return rmdir(path.c_str()) == 0;
 }
 
+bool DeleteFileAt(int folderFd, const char* name) {
+    return unlinkat(folderFd, name, 0) == 0;
+}
+
+bool RemoveFolderAt(int folderFd, const char* name) {
+    return unlinkat(folderFd, name, AT_REMOVEDIR) == 0;
+}
+
 }  // namespace velko

@@ -59,4 +59,8 @@ bool DeleteFile(const std::string& path);
 // Removes an empty folder.
 bool RemoveFolder(const std::string& path);
 
+// The same two removals for an entry of an open folder (FolderListing::Fd).
+bool DeleteFileAt(int folderFd, const char* name);
+bool RemoveFolderAt(int folderFd, const char* name);
+
 }  // namespace velko
