@@ -1,0 +1,37 @@
+// VelkoBackup: without arguments the settings window; with exactly "/AUTO" one
+// unattended backup, then the end. Exit status 0 in every orderly end.
+
+#include <QApplication>
+
+#include "ArchiverBinding.h"
+#include "BackupRun.h"
+#include "Clock.h"
+#include "Dialogs.h"
+#include "ExeFolder.h"
+#include "ProgressWindow.h"
+#include "SettingsWindow.h"
+
+int main(int argc, char* argv[]) {
+    // A run started by a scheduler may find no display, or one that is gone.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
+    // Decided before Qt takes its own options out of the command line.
+    const bool autoMode = velko::IsAutoCommandLine(argc, argv);
+
+    velko::ArchiverBinding archiver;
+    QApplication application(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("VelkoBackup"));
+
+    velko::SystemClock clock;
+    velko::MessageBoxDialogs dialogs;
+    velko::TForm3 progress(clock);
+    velko::TForm2 settings(velko::ExeFolder(), autoMode, clock, dialogs, archiver, progress);
+
+    if (autoMode) {
+        settings.showMinimized();
+        settings.BtnExecClick(nullptr);
+        return 0;
+    }
+    settings.show();
+    QApplication::exec();
+    return 0;
+}
