@@ -43,7 +43,8 @@ copy=$(find "$scratch/backup" -mindepth 4 -maxdepth 4 -type d -name '文書 Docs
 if [ -z "$copy" ]; then
     fail "no copy made below $scratch/backup"
 else
-    diff -r --no-dereference "$src" "$copy" >/dev/null || fail "the copy differs from the source"
+    # diff cannot compare FIFOs; the pipe is checked on its own below.
+    diff -r --no-dereference -x pipe "$src" "$copy" >/dev/null || fail "the copy differs from the source"
     [ "$(stat -c %a "$copy/表/readonly.txt")" = 444 ] || fail "permission bits not kept"
     [ "$(stat -c %Y "$copy/sub/random.bin")" = "$(stat -c %Y "$src/sub/random.bin")" ] ||
         fail "modification time not kept"
@@ -52,11 +53,9 @@ else
 fi
 log=$(ls "$program/log/"*.log 2>/dev/null | head -n 1)
 [ -n "$log" ] || fail "no run log"
-expected='^START=[0-9]{2}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\r
-	バックアップ正常終了\r
-	処理時間=[0-9]{2}:[0-9]{2}:[0-9]{2}\r
-END=[0-9]{2}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\r$'
-grep -Pzq "$expected" <(cat "$log") || fail "the log block is not as expected: $(cat -A "$log")"
+# The block with every digit written as 9.
+expected=$'START=99/99/99 99:99:99\r\n\tバックアップ正常終了\r\n\t処理時間=99:99:99\r\nEND=99/99/99 99:99:99\r'
+[ "$(sed 's/[0-9]/9/g' "$log")" = "$expected" ] || fail "the log block is not as expected: $(cat -A "$log")"
 grep -q '^WEEK_TUE=1' "$program/VelkoBackup.INI" || fail "the run did not save the settings"
 
 # Four runs at once: every block whole and kept, none lost.
