@@ -32,12 +32,18 @@ Widget* Named(Widget* widget, const char* name, const QRect& geometry) {
 }
 
 // A label as wide as its text.
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int left, int top) {
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int left, int top,
+                  const QFont& font) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
+    label->setFont(font);
     label->move(left, top);
     label->adjustSize();
     return label;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int left, int top) {
+    return MakeLabel(parent, name, text, left, top, parent->font());
 }
 
 // A flat button with a picture that never takes the keyboard focus.
@@ -114,9 +120,8 @@ void TForm2::CreateControls() {
 void TForm2::CreateTopStrip() {
     auto* bevel = Named(new QFrame(this), "Bevel1", QRect(8, 8, 225, 33));
     bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    MakeLabel(this, "Label1", QStringLiteral("TIME"), 16, 12)->setFont(ProportionalFont(21, true));
-    LblTime = MakeLabel(this, "LblTime", QString(), 72, 12);
-    LblTime->setFont(ProportionalFont(21, true));
+    MakeLabel(this, "Label1", QStringLiteral("TIME"), 16, 12, ProportionalFont(21, true));
+    LblTime = MakeLabel(this, "LblTime", QString(), 72, 12, ProportionalFont(21, true));
 
     BtnSet = MakeSpeedButton(this, "BtnSet", QStringLiteral("保存"), QStyle::SP_DialogSaveButton, 240, 0);
     BtnExec = MakeSpeedButton(this, "BtnExec", QStringLiteral("実行"), QStyle::SP_MediaPlay, 240, 21);
