@@ -1,0 +1,214 @@
+#include "MonitorWindow.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+#include <QtTest>
+
+#include "DateTime.h"
+#include "FakeClock.h"
+#include "ProcessLauncher.h"
+#include "RecordingNotifyShell.h"
+#include "ScriptedDialogs.h"
+#include "TaskTray.h"
+#include "TempFolder.h"
+
+using namespace velko;
+
+namespace {
+
+// Records each start as "start <program> <arguments>" or "wait <program> <arguments>".
+class RecordingLauncher final : public ProcessLauncher {
+public:
+    bool Start(const std::string& program, const std::vector<std::string>& arguments) override {
+        calls << Describe("start", program, arguments);
+        return starts;
+    }
+    bool StartAndWait(const std::string& program,
+                      const std::vector<std::string>& arguments) override {
+        calls << Describe("wait", program, arguments);
+        if (!starts) return false;
+        if (duringWait) duringWait();
+        return true;
+    }
+
+    QStringList calls;
+    bool starts = true;
+    std::function<void()> duringWait;  // what happens while the settings window is open
+
+private:
+    static QString Describe(const char* kind, const std::string& program,
+                            const std::vector<std::string>& arguments) {
+        QString text = QString::fromUtf8(kind) + " " + QString::fromStdString(program);
+        for (const std::string& argument : arguments) text += " " + QString::fromStdString(argument);
+        return text;
+    }
+};
+
+// Thursday 23 May 2024.
+DateTime Thu(int hour, int minute, double second = 0) {
+    return EncodeDateTime(2024, 5, 23, hour, minute, 0) + Seconds(second);
+}
+
+const char* const kEveryDayAt0900And1800 =
+    "[Backup]\nWEEK_MON=1\nWEEK_TUE=1\nWEEK_WED=1\nWEEK_THU=1\nWEEK_FRI=1\nWEEK_SAT=1\n"
+    "WEEK_SUN=1\nGO_RND=1\nTIME00=0900\nTIME01=1800\n";
+
+// The monitor in a program folder with a blank in its path, with fakes around it.
+struct Monitor {
+    explicit Monitor(const char* settings, DateTime now = Thu(8, 59, 30)) : clock(now) {
+        folder = scratch.MakeFolder("Program Files");
+        if (settings) WriteSettings(settings);
+        form = std::make_unique<TForm1>(clock, dialogs, shell, launcher, folder);
+    }
+    void WriteSettings(const char* settings) const {
+        scratch.Write("Program Files/VelkoBackup.INI", settings);
+    }
+    std::string Tip() const { return form->TaskTray1->TipString(); }
+    QString Program() const { return QString::fromStdString(folder + "VelkoBackup"); }
+    void Send(unsigned message) { shell.window->WMTaskTray(form->TaskTray1->IconID(), message); }
+
+    TempFolder scratch;
+    std::string folder;
+    FakeClock clock;
+    ScriptedDialogs dialogs;
+    RecordingNotifyShell shell;
+    RecordingLauncher launcher;
+    std::unique_ptr<TForm1> form;
+};
+
+}  // namespace
+
+class MonitorWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startUpShowsIconThenPlan() {
+        Monitor monitor(kEveryDayAt0900And1800);
+        QCOMPARE(monitor.shell.calls,
+                 QStringList({"add 1 7 本日はBackupしません", "modify 1 7 本日はBackupしません",
+                              "modify 1 7 09時 00分にBackupします"}));
+        QVERIFY(monitor.form->Schedule.Armed);
+        QVERIFY(monitor.form->Timer1->isActive());
+        QCOMPARE(monitor.form->Timer1->interval(), 1000);
+    }
+
+    void dueRunStartsOnceAndReplans() {
+        Monitor monitor(kEveryDayAt0900And1800);
+        monitor.clock.Set(Thu(9, 0, 0));  // not later than the run's minute yet
+        monitor.form->Timer1Timer();
+        QVERIFY(monitor.launcher.calls.isEmpty());
+
+        monitor.clock.Set(Thu(9, 0, 0.6));
+        monitor.form->Timer1Timer();
+        monitor.clock.Set(Thu(9, 0, 1.6));
+        monitor.form->Timer1Timer();
+        QCOMPARE(monitor.launcher.calls, QStringList({"start " + monitor.Program() + " /AUTO"}));
+        QCOMPARE(monitor.Tip(), std::string("18時 00分にBackupします"));
+        QVERIFY(monitor.form->Schedule.Armed);
+        QVERIFY(monitor.form->Timer1->isActive());
+    }
+
+    // After a pause of the computer the missed run starts once, at the first tick.
+    void wakingLateStartsOnce() {
+        Monitor monitor(kEveryDayAt0900And1800);
+        monitor.clock.Set(Thu(20, 15, 7));
+        monitor.form->Timer1Timer();
+        monitor.form->Timer1Timer();
+        QCOMPARE(monitor.launcher.calls.size(), 1);
+        QCOMPARE(monitor.Tip(), std::string("05/24(金) 09時 00分にBackupします"));
+    }
+
+    void failedStartShowsMessageOnceAndStops() {
+        Monitor monitor(kEveryDayAt0900And1800);
+        monitor.launcher.starts = false;
+        monitor.clock.Set(Thu(9, 0, 1));
+        monitor.form->Timer1Timer();
+        monitor.clock.Set(Thu(9, 0, 2));
+        monitor.form->Timer1Timer();
+        QCOMPARE(monitor.dialogs.messages, QStringList({"Backup設定画面が起動できません"}));
+        QCOMPARE(monitor.launcher.calls.size(), 1);
+        QVERIFY(!monitor.form->Timer1->isActive());
+    }
+
+    // The settings window is waited for; the schedule saved meanwhile is planned.
+    void settingsWindowThenReplans() {
+        Monitor monitor(nullptr);
+        QCOMPARE(monitor.Tip(), std::string("ERR: Backup可能な曜日がありません"));
+        QVERIFY(!monitor.form->Schedule.Armed);
+        monitor.launcher.duringWait = [&] { monitor.WriteSettings(kEveryDayAt0900And1800); };
+        monitor.form->PopBackupClick();
+        QCOMPARE(monitor.launcher.calls, QStringList({"wait " + monitor.Program()}));
+        QCOMPARE(monitor.Tip(), std::string("09時 00分にBackupします"));
+        QVERIFY(monitor.form->Schedule.Armed);
+    }
+
+    void failedSettingsStartShowsMessage() {
+        Monitor monitor(kEveryDayAt0900And1800);
+        monitor.launcher.starts = false;
+        monitor.form->PopBackupClick();
+        QCOMPARE(monitor.dialogs.messages, QStringList({"Backup設定画面が起動できません"}));
+        QVERIFY(monitor.form->Timer1->isActive());
+    }
+
+    // A double click opens the settings window; while it is open the icon
+    // ignores its mouse messages.
+    void doubleClickOpensSettingsAndIconWaits() {
+        Monitor monitor(kEveryDayAt0900And1800);
+        monitor.launcher.duringWait = [&] { monitor.Send(WM_LBUTTONDBLCLK); };
+        monitor.Send(WM_RBUTTONDBLCLK);
+        QCOMPARE(monitor.launcher.calls, QStringList({"wait " + monitor.Program()}));
+    }
+
+    // A menu command runs after the icon message that opened the menu, so the
+    // icon keeps answering while the settings window is open.
+    void menuCommandLeavesIconWorking() {
+        Monitor monitor(kEveryDayAt0900And1800);
+        QMenu* menu = monitor.form->PopupMenuR;
+        QStringList items;
+        for (const QAction* item : menu->actions()) items << (item->isSeparator() ? "-" : item->text());
+        QCOMPARE(items, QStringList({"Backup設定(&B)", "-", "ヘルプ(&H)", "バージョン(&V)", "-",
+                                     "終了(&C)"}));
+
+        connect(menu, &QMenu::aboutToShow, menu, [menu, &monitor] {
+            QTimer::singleShot(0, menu, [menu, &monitor] {
+                monitor.form->PopBackup->trigger();
+                menu->close();
+            });
+        });
+        int waits = 0;
+        monitor.launcher.duringWait = [&] {
+            if (++waits == 1) monitor.Send(WM_LBUTTONDBLCLK);
+        };
+        monitor.Send(WM_RBUTTONDOWN);
+        QVERIFY(monitor.launcher.calls.isEmpty());
+        QTRY_COMPARE(monitor.launcher.calls.size(), 2);
+    }
+
+    // A hand-edited time that is no time stops the start-up with the error box;
+    // the timer never runs.
+    void timeThatIsNoTimeStopsStartUp() {
+        Monitor monitor(
+            "[Backup]\nWEEK_THU=1\nGO_RND=1\nTIME00=2599\n", Thu(8, 0));
+        QCOMPARE(monitor.dialogs.errors,
+                 QStringList({"'2024/05/23 25:99' は日付または時刻ではありません."}));
+        QCOMPARE(monitor.Tip(), std::string("本日はBackupしません"));
+        QVERIFY(!monitor.form->Schedule.Armed);
+        QVERIFY(!monitor.form->Timer1->isActive());
+    }
+
+    void versionBox() {
+        Monitor monitor(kEveryDayAt0900And1800);
+        monitor.form->PopVerClick();
+        QCOMPARE(monitor.dialogs.messages,
+                 QStringList({"VelkoBackup ver0.80b\n\nNAME: Darnef\nDATE: 01/05/23"}));
+    }
+};
+
+QTEST_MAIN(MonitorWindowTest)
+#include "MonitorWindowTest.moc"
