@@ -1,0 +1,113 @@
+#include "AddCommand.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "ArchiveFile.h"
+#include "CompressionQueue.h"
+#include "FileHandle.h"
+#include "FileSystem.h"
+#include "MemberWriter.h"
+#include "SourceWalk.h"
+#include "StoredArchive.h"
+#include "Unlha32Api.h"
+#include "UnlhaError.h"
+
+namespace unlha {
+namespace {
+
+const std::uint8_t kEndOfArchive = 0;
+
+// Two commands on one archive at once (a scheduled run while the user runs one)
+// would each rename their own archive into place, and the first one's members
+// would be lost: commands on the same folder take turns instead.
+FileHandle LockFolderOf(const std::string& archive) {
+    const std::size_t slash = archive.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : archive.substr(0, slash + 1);
+    FileHandle handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (handle.Fd() >= 0) {
+        while (flock(handle.Fd(), LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    return handle;  // a file system without locks is used unlocked
+}
+
+unsigned WorkerCount() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+// The new archive holds the old members first, then the new ones; an old member
+// that a new one replaces is taken out by copying the archive once more without it.
+void DropReplaced(const StoredArchive& old, const std::vector<bool>& replaced, ArchiveFile& written,
+                  std::uint64_t newMembersAt, ArchiveFile& result) {
+    const auto& members = old.Members();
+    for (std::size_t i = 0; i < members.size();) {
+        if (replaced[i]) {
+            ++i;
+            continue;
+        }
+        // Runs of kept members go in one copy.
+        std::size_t j = i;
+        while (j < members.size() && !replaced[j]) ++j;
+        const std::uint64_t from = members[i].offset;
+        result.CopyFrom(old.Fd(), from, members[j - 1].offset + members[j - 1].size - from);
+        i = j;
+    }
+    result.CopyFrom(written.FlushedFd(), newMembersAt, written.Size() - newMembersAt);
+}
+
+}  // namespace
+
+std::string RunAddCommand(const AddRequest& request) {
+    if (!velko::IsExistingFolder(request.source)) {
+        throw UnlhaError(UNLHA_ERROR_SOURCE_MISSING, "no such folder: " + request.source);
+    }
+    const FileHandle lock = LockFolderOf(request.archive);
+    const StoredArchive old(request.archive);
+    ArchiveFile written(request.archive);
+
+    if (!old.Members().empty()) {
+        const StoredMember& last = old.Members().back();
+        written.CopyFrom(old.Fd(), 0, last.offset + last.size);
+    }
+    const std::uint64_t newMembersAt = written.Size();
+    unsigned files, folders, links;
+    std::vector<bool> replaced(old.Members().size(), false);
+    std::size_t replacedCount = 0;
+    {
+        CompressionQueue queue(WorkerCount());
+        MemberWriter writer(written, queue);
+        SourceWalk walk(writer, [&](const struct stat& st) {
+            return written.IsSameFile(st.st_dev, st.st_ino) || old.IsSameFile(st.st_dev, st.st_ino);
+        });
+        walk.Add(request.source, request.prefix);
+        writer.Finish();
+        files = writer.Files();
+        folders = writer.Folders();
+        links = writer.Links();
+        for (std::size_t i = 0; i < replaced.size(); ++i) {
+            replaced[i] = writer.Keys().count(old.Members()[i].key) != 0;
+            replacedCount += replaced[i];
+        }
+    }
+    written.Write(&kEndOfArchive, 1);
+
+    if (replacedCount == 0) {
+        written.Commit();
+    } else {
+        ArchiveFile result(request.archive);
+        DropReplaced(old, replaced, written, newMembersAt, result);
+        result.Commit();
+    }
+    std::string report = std::to_string(files) + " files, " + std::to_string(folders) + " folders";
+    if (links) report += ", " + std::to_string(links) + " links";
+    report += " added to " + request.archive;
+    if (replacedCount) report += ", " + std::to_string(replacedCount) + " replaced";
+    return report;
+}
+
+}  // namespace unlha

@@ -1,0 +1,116 @@
+#include "ArchiveFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "Unlha32Api.h"
+#include "UnlhaError.h"
+
+namespace unlha {
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 20;
+
+}  // namespace
+
+ArchiveFile::ArchiveFile(const std::string& finalPath) : finalPath_(finalPath) {
+    // A name of our own beside the archive; the archive's folder is locked by
+    // the caller, so only leftovers of a killed run can be in the way.
+    for (int attempt = 0; fd_ < 0; ++attempt) {
+        path_ = finalPath + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(attempt);
+        fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && (errno != EEXIST || attempt == 100)) {
+            throw UnlhaError(UNLHA_ERROR_CANNOT_WRITE, SystemMessage("cannot create", path_, errno));
+        }
+    }
+    struct stat st {};
+    fstat(fd_, &st);
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    buffer_.reserve(kBufferSize);
+}
+
+ArchiveFile::~ArchiveFile() {
+    if (fd_ >= 0) {
+        close(fd_);
+        unlink(path_.c_str());
+    }
+}
+
+void ArchiveFile::Fail(int error) const {
+    throw UnlhaError(UNLHA_ERROR_CANNOT_WRITE, SystemMessage("cannot write", path_, error));
+}
+
+void ArchiveFile::Flush() {
+    const std::uint8_t* p = buffer_.data();
+    std::size_t left = buffer_.size();
+    while (left > 0) {
+        const ssize_t n = pwrite(fd_, p, left, static_cast<off_t>(flushed_));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) Fail(n < 0 ? errno : ENOSPC);
+        p += n;
+        left -= static_cast<std::size_t>(n);
+        flushed_ += static_cast<std::uint64_t>(n);
+    }
+    buffer_.clear();
+}
+
+void ArchiveFile::Write(const void* data, std::size_t size) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    while (size > 0) {
+        const std::size_t n = std::min(size, kBufferSize - buffer_.size());
+        buffer_.insert(buffer_.end(), p, p + n);
+        p += n;
+        size -= n;
+        if (buffer_.size() == kBufferSize) Flush();
+    }
+}
+
+void ArchiveFile::WriteAt(std::uint64_t offset, const std::vector<std::uint8_t>& bytes) {
+    Flush();
+    if (pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset)) !=
+        static_cast<ssize_t>(bytes.size())) {
+        Fail(errno);
+    }
+}
+
+void ArchiveFile::CopyFrom(int fd, std::uint64_t offset, std::uint64_t size) {
+    Flush();
+    auto in = static_cast<off_t>(offset);
+    auto out = static_cast<off_t>(flushed_);
+    while (size > 0) {
+        // In the kernel where it can; a plain read and write elsewhere.
+        ssize_t n = copy_file_range(fd, &in, fd_, &out, size, 0);
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+            std::vector<std::uint8_t> piece(std::min<std::uint64_t>(size, kBufferSize));
+            n = pread(fd, piece.data(), piece.size(), in);
+            if (n > 0 && pwrite(fd_, piece.data(), static_cast<std::size_t>(n), out) != n) Fail(errno);
+            if (n > 0) in += n, out += n;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Fail(errno);
+        if (n == 0) Fail(EIO);  // the old archive ended early
+        size -= static_cast<std::uint64_t>(n);
+    }
+    flushed_ = static_cast<std::uint64_t>(out);
+}
+
+void ArchiveFile::TruncateTo(std::uint64_t offset) {
+    Flush();
+    if (ftruncate(fd_, static_cast<off_t>(offset)) != 0) Fail(errno);
+    flushed_ = offset;
+}
+
+void ArchiveFile::Commit() {
+    Flush();
+    if (fdatasync(fd_) != 0) Fail(errno);
+    if (rename(path_.c_str(), finalPath_.c_str()) != 0) Fail(errno);
+    close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace unlha

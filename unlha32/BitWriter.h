@@ -1,0 +1,59 @@
+#pragma once
+// Bits packed most significant first, as the -lh5- stream wants them.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace unlha {
+
+// A run of bits: whole bytes, the last one filled from its top bit down.
+struct BitString {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t bitCount = 0;
+};
+
+class BitWriter {
+public:
+    explicit BitWriter(BitString& out) : out_(out) { out_.bytes.clear(); out_.bitCount = 0; }
+
+    // Appends the low `count` bits of value (count <= 32).
+    void Put(int count, std::uint32_t value) {
+        acc_ = (acc_ << count) | (value & ((std::uint64_t{1} << count) - 1));
+        pending_ += count;
+        out_.bitCount += static_cast<unsigned>(count);
+        while (pending_ >= 8) {
+            pending_ -= 8;
+            out_.bytes.push_back(static_cast<std::uint8_t>(acc_ >> pending_));
+        }
+    }
+
+    // Writes the bits still held, padding the last byte with zeros.
+    void Finish() {
+        if (pending_ > 0) out_.bytes.push_back(static_cast<std::uint8_t>(acc_ << (8 - pending_)));
+        pending_ = 0;
+        acc_ = 0;
+    }
+
+private:
+    BitString& out_;
+    std::uint64_t acc_ = 0;
+    int pending_ = 0;
+};
+
+// Joins bit strings end to end into whole bytes, whatever their bit lengths.
+class BitJoiner {
+public:
+    // Appends the bits; complete bytes go to out.
+    void Append(const BitString& bits, std::vector<std::uint8_t>& out);
+    // The last partial byte, zero-padded, if any.
+    void Finish(std::vector<std::uint8_t>& out);
+    std::uint64_t BitCount() const { return bitCount_; }
+
+private:
+    std::uint8_t partial_ = 0;
+    int partialBits_ = 0;
+    std::uint64_t bitCount_ = 0;
+};
+
+}  // namespace unlha

@@ -1,0 +1,27 @@
+#pragma once
+// The command line the backup tool sends: a -x1 -r2 "<archive>" "<parent/>" "<name/>*"
+
+#include <string>
+#include <vector>
+
+namespace unlha {
+
+// One add command, ready to run.
+struct AddRequest {
+    std::string archive;
+    std::string source;  // the folder whose contents are added, ending in "/"
+    std::string prefix;  // stored before every member name: "Docs/", or "" for "/*"
+};
+
+// Splits at blanks; double quotes group and are removed ("" is an empty part).
+// Throws UnlhaError on a missing closing quote.
+struct CommandPart {
+    std::string text;
+    bool quoted;
+};
+std::vector<CommandPart> SplitCommandLine(const std::string& line);
+
+// Throws UnlhaError with the code of the first fault found.
+AddRequest ParseCommandLine(const std::string& line);
+
+}  // namespace unlha

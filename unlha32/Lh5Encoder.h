@@ -1,0 +1,34 @@
+#pragma once
+// The -lh5- compressor: LZSS over an 8 KB window, coded in blocks, each with
+// its own static Huffman tables. The parse is lazy: the longest match is taken
+// unless the next byte starts a longer one. (Searching the cheapest path through
+// all matches saves some 3 % more but costs five times the time.)
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "BitWriter.h"
+#include "MatchFinder.h"
+
+namespace unlha {
+
+class Lh5Encoder {
+public:
+    Lh5Encoder();
+
+    // Encodes data[history, size) as whole blocks; data[0, history) is what came
+    // before (only its last window is used). out receives the bits, unpadded, so
+    // that the pieces of one member can be joined.
+    void Encode(const std::uint8_t* data, std::size_t history, std::size_t size, BitString& out);
+
+private:
+    void Parse(const std::uint8_t* data, std::size_t begin, std::size_t end);
+    void WriteBlock(BitWriter& out, std::size_t begin, std::size_t end);
+
+    MatchFinder finder_;
+    // The parse: a byte, or 256 + length - 3 with (distance - 1) << 16.
+    std::vector<std::uint32_t> items_;
+};
+
+}  // namespace unlha

@@ -1,0 +1,236 @@
+#include "MemberWriter.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "ArchiveFile.h"
+#include "CompressionQueue.h"
+#include "Crc16.h"
+#include "MatchFinder.h"
+#include "Unlha32Api.h"
+#include "UnlhaError.h"
+
+namespace unlha {
+namespace {
+
+constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+// What may wait for the workers or for its turn to be written.
+constexpr std::size_t kMaxBytesInFlight = std::size_t{8} << 20;
+constexpr std::size_t kMaxPending = 256;
+constexpr std::uint64_t kMaxMemberSize = 0xFFFFFFFFu;
+
+std::uint32_t HeaderTime(const struct stat& st) {
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(st.st_mtime, 0, 0xFFFFFFFF));
+}
+
+// Reads up to size bytes at offset; fewer only at the end of the file.
+std::size_t ReadAt(int fd, std::uint8_t* p, std::size_t size, std::uint64_t offset,
+                   const std::string& diskPath) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = pread(fd, p + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw UnlhaError(UNLHA_ERROR_CANNOT_READ, SystemMessage("cannot read", diskPath, errno));
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+}  // namespace
+
+struct MemberWriter::Pending {
+    MemberHeader header;
+    bool isFile = false;
+    std::string diskPath;
+    FileHandle file;  // kept for a second read should storing beat compressing
+    std::deque<std::shared_ptr<CompressionJob>> jobs;
+    bool complete = false;  // read to the end: size and CRC are known
+    bool started = false;   // the header is written, pieces follow
+    std::uint64_t headerOffset = 0;
+    std::vector<std::uint8_t> headerBytes;
+    BitJoiner joiner;
+};
+
+MemberWriter::MemberWriter(ArchiveFile& archive, CompressionQueue& queue)
+    : archive_(archive), queue_(queue) {}
+
+MemberWriter::~MemberWriter() = default;
+
+MemberWriter::Pending& MemberWriter::Push(const std::string& path, const struct stat& st,
+                                          const char* method) {
+    Pending& member = pending_.emplace_back();
+    std::memcpy(member.header.method, method, 6);
+    member.header.path = path;
+    member.header.mtime = HeaderTime(st);
+    member.header.mode = static_cast<std::uint16_t>(st.st_mode);
+    keys_.insert(MemberKey(path));
+    return member;
+}
+
+void MemberWriter::AddFolder(const std::string& path, const struct stat& st) {
+    Push(path, st, "-lhd-").complete = true;
+    ++folders_;
+    while (OverLimits()) WriteFront();
+}
+
+void MemberWriter::AddLink(const std::string& path, const std::string& target, const struct stat& st) {
+    Pending& member = Push(path, st, "-lhd-");
+    member.header.linkTarget = target;
+    member.complete = true;
+    ++links_;
+    while (OverLimits()) WriteFront();
+}
+
+void MemberWriter::AddFile(const std::string& path, FileHandle file, const struct stat& st,
+                           const std::string& diskPath) {
+    const auto expected = static_cast<std::uint64_t>(st.st_size);
+    if (expected > kMaxMemberSize) {
+        throw UnlhaError(UNLHA_ERROR_TOO_LARGE, "larger than an archive member can hold: " + diskPath);
+    }
+    Pending& member = Push(path, st, "-lh5-");
+    member.isFile = true;
+    member.diskPath = diskPath;
+    ++files_;
+    Crc16 crc;
+    std::uint64_t total = 0;
+    std::vector<std::uint8_t> window;  // the end of what was read so far
+    std::size_t pieces = 0;
+    for (; total < expected; ++pieces) {
+        auto job = std::make_shared<CompressionJob>();
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, expected - total));
+        job->history = window.size();
+        job->input.resize(window.size() + want);
+        std::copy(window.begin(), window.end(), job->input.begin());
+        const std::size_t got = ReadAt(file.Fd(), job->input.data() + job->history, want, total, diskPath);
+        if (got == 0) break;  // the file shrank meanwhile
+        job->input.resize(job->history + got);
+        crc.Update(job->input.data() + job->history, got);
+        total += got;
+        const std::size_t keep = std::min<std::size_t>(job->input.size(), MatchFinder::kMaxDistance);
+        window.assign(job->input.end() - static_cast<std::ptrdiff_t>(keep), job->input.end());
+
+        member.jobs.push_back(job);
+        ++jobsInFlight_;
+        bytesInFlight_ += job->input.size();
+        queue_.Submit(job);
+        while (OverLimits()) WriteFront();
+    }
+    member.header.originalSize = static_cast<std::uint32_t>(total);
+    member.header.crc = crc.Value();
+    // Only a member of several pieces may need its file again.
+    if (pieces > 1) member.file = std::move(file);
+    member.complete = true;
+}
+
+void MemberWriter::Finish() {
+    while (!pending_.empty()) WriteFront();
+}
+
+bool MemberWriter::OverLimits() const {
+    return bytesInFlight_ > kMaxBytesInFlight || pending_.size() + jobsInFlight_ > kMaxPending;
+}
+
+void MemberWriter::WriteFront() {
+    Pending& member = pending_.front();
+    if (!member.isFile) {
+        if (!EncodeHeader(member.header, member.headerBytes)) {
+            throw UnlhaError(UNLHA_ERROR_TOO_LARGE, "name too long: " + member.header.path);
+        }
+        archive_.Write(member.headerBytes);
+        pending_.pop_front();
+        return;
+    }
+    if (!member.started && member.complete && member.jobs.size() <= 1) {
+        WriteWhole(member);
+        pending_.pop_front();
+        return;
+    }
+    if (!member.started) {
+        // A file of several pieces: its header is finished once all are written.
+        if (!EncodeHeader(member.header, member.headerBytes)) {
+            throw UnlhaError(UNLHA_ERROR_TOO_LARGE, "name too long: " + member.header.path);
+        }
+        member.headerOffset = archive_.Size();
+        archive_.Write(member.headerBytes);
+        member.started = true;
+    }
+    if (!member.jobs.empty()) {
+        const std::shared_ptr<CompressionJob> job = std::move(member.jobs.front());
+        member.jobs.pop_front();
+        queue_.Wait(*job);
+        std::vector<std::uint8_t> bytes;
+        member.joiner.Append(job->output, bytes);
+        archive_.Write(bytes);
+        --jobsInFlight_;
+        bytesInFlight_ -= job->input.size();
+    }
+    if (member.jobs.empty() && member.complete) {
+        FinishPieces(member);
+        pending_.pop_front();
+    }
+}
+
+void MemberWriter::WriteWhole(Pending& member) {
+    MemberHeader& header = member.header;
+    const CompressionJob* job = nullptr;
+    if (!member.jobs.empty()) {
+        job = member.jobs.front().get();
+        queue_.Wait(*member.jobs.front());
+        --jobsInFlight_;
+        bytesInFlight_ -= job->input.size();
+    }
+    const bool compressed = job && job->output.bytes.size() < header.originalSize;
+    std::memcpy(header.method, compressed ? "-lh5-" : "-lh0-", 6);
+    header.packedSize = compressed ? static_cast<std::uint32_t>(job->output.bytes.size()) : header.originalSize;
+    if (!EncodeHeader(header, member.headerBytes)) {
+        throw UnlhaError(UNLHA_ERROR_TOO_LARGE, "name too long: " + header.path);
+    }
+    archive_.Write(member.headerBytes);
+    if (compressed) {
+        archive_.Write(job->output.bytes);
+    } else if (job) {
+        archive_.Write(job->input.data() + job->history, job->input.size() - job->history);
+    }
+}
+
+void MemberWriter::FinishPieces(Pending& member) {
+    std::vector<std::uint8_t> last;
+    member.joiner.Finish(last);
+    archive_.Write(last);
+    const std::uint64_t dataOffset = member.headerOffset + member.headerBytes.size();
+    const std::uint64_t packed = archive_.Size() - dataOffset;
+    if (packed >= member.header.originalSize) {
+        StoreInstead(member, dataOffset);
+    } else {
+        member.header.packedSize = static_cast<std::uint32_t>(packed);
+    }
+    PatchHeader(member.headerBytes, member.header);
+    archive_.WriteAt(member.headerOffset, member.headerBytes);
+}
+
+void MemberWriter::StoreInstead(Pending& member, std::uint64_t dataOffset) {
+    // Compression did not pay: the data goes in as it is, read once more (and
+    // checked once more, should the file have changed meanwhile).
+    archive_.TruncateTo(dataOffset);
+    MemberHeader& header = member.header;
+    std::vector<std::uint8_t> piece(kPieceSize);
+    Crc16 crc;
+    std::uint64_t total = 0;
+    while (total < header.originalSize) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), header.originalSize - total));
+        const std::size_t got = ReadAt(member.file.Fd(), piece.data(), want, total, member.diskPath);
+        if (got == 0) break;
+        crc.Update(piece.data(), got);
+        archive_.Write(piece.data(), got);
+        total += got;
+    }
+    std::memcpy(header.method, "-lh0-", 6);
+    header.originalSize = header.packedSize = static_cast<std::uint32_t>(total);
+    header.crc = crc.Value();
+}
+
+}  // namespace unlha
