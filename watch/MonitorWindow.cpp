@@ -41,14 +41,10 @@ TForm1::TForm1(const Clock& clock, Dialogs& dialogs, NotifyShell& shell,
     PopExit = PopupMenuR->addAction(QStringLiteral("終了(&C)"));
     // A menu command runs after the icon message that opened the menu has been
     // handled, so that the icon keeps answering while a command waits.
-    const auto onCommand = [this](QAction* item, void (TForm1::*handler)()) {
-        connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); },
-                Qt::QueuedConnection);
-    };
-    onCommand(PopBackup, &TForm1::PopBackupClick);
-    onCommand(PopHelp, &TForm1::PopHelpClick);
-    onCommand(PopVer, &TForm1::PopVerClick);
-    onCommand(PopExit, &TForm1::PopExitClick);
+    connect(PopBackup, &QAction::triggered, this, &TForm1::PopBackupClick, Qt::QueuedConnection);
+    connect(PopHelp, &QAction::triggered, this, &TForm1::PopHelpClick, Qt::QueuedConnection);
+    connect(PopVer, &QAction::triggered, this, &TForm1::PopVerClick, Qt::QueuedConnection);
+    connect(PopExit, &QAction::triggered, this, &TForm1::PopExitClick, Qt::QueuedConnection);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
