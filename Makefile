@@ -52,10 +52,10 @@ bench: build
 PREFIX ?= $(HOME)/.local/opt/VelkoBackup
 
 install: build
-	tools/install.sh $(BUILD) $(PREFIX)
+	tools/install.sh "$(BUILD)" "$(PREFIX)"
 
 uninstall:
-	tools/uninstall.sh $(PREFIX)
+	tools/uninstall.sh "$(PREFIX)"
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -9,7 +9,7 @@ namespace {
 constexpr std::int64_t kMsecPerDay = 86'400'000;
 
 // Days from 1970-01-01 to a civil date, proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -32,7 +32,7 @@ CivilDate CivilFromDays(std::int64_t z) {
 }
 
 // 1899-12-30 is day 0 of the date-time scale.
-const std::int64_t kEpochOffset = DaysFromCivil(1899, 12, 30);
+constexpr std::int64_t kEpochOffset = DaysFromCivil(1899, 12, 30);
 
 // A date-time split into whole days and milliseconds of the day, rounded to the
 // nearest millisecond so that 09:30:00 never decodes as 09:29:59.999.
