@@ -155,7 +155,7 @@ bool Retention::IsDeletionWeekday(std::string_view yymmdd) const {
     const int yy = field(0);
     const int month = field(2);
     const int day = field(4);
-    if (yy < 0 || month < 0 || day < 0) return false;
+    if (yy < 0 || month < 0 || day < 0) return false;  // not numbers, or signed ones
     const int year = yy >= 50 ? 1900 + yy : 2000 + yy;
     if (!IsValidDate(year, month, day)) return false;
     return deleteDays_[WeekdayIndex(EncodeDate(year, month, day))];
