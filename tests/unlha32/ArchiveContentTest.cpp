@@ -1,0 +1,178 @@
+// What goes into an archive comes out of it unchanged, as lhasa unpacks it.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <random>
+
+#include "ArchiveChecks.h"
+
+namespace unlha_test {
+namespace {
+
+using velko::TempFolder;
+
+void SetTime(const std::string& path, time_t when) {
+    const struct timeval times[2] = {{when, 0}, {when, 0}};
+    lutimes(path.c_str(), times);
+}
+
+// Text-like bytes: words from a small vocabulary, so that matches of every
+// length and distance occur.
+std::string Words(std::size_t size, unsigned seed) {
+    static const char* const kWords[] = {"backup ", "folder ", "archive\n", "int ", "return ", "{\n",
+                                         "}\n", "std::string ", "バックアップ ", "0x1F ", "    ", "// "};
+    std::mt19937 random(seed);
+    std::string text;
+    while (text.size() < size) text += kWords[random() % std::size(kWords)];
+    text.resize(size);
+    return text;
+}
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+}
+
+std::string Repeated(const std::string& block, std::size_t size) {
+    std::string data;
+    while (data.size() < size) data += block;
+    data.resize(size);
+    return data;
+}
+
+class ArchiveContent : public ::testing::Test {
+protected:
+    // Packs source/<name>/ as the backup tool would, unpacks it, and compares.
+    void RoundTrip(const std::string& name) {
+        const std::string archive = dest.Path() + "240115_0930.lzh";
+        std::string report;
+        ASSERT_EQ(RunUnlha(AddCommand(archive, source.Path(), name + "/"), &report), UNLHA_OK) << report;
+        ASSERT_TRUE(Unpack(archive, unpacked.Path())) << Listing(archive, dest);
+        EXPECT_EQ(FirstDifference(Describe(source.Path()), Describe(unpacked.Path())), "");
+        listing = Listing(archive, dest);
+    }
+
+    TempFolder source, dest, unpacked;
+    std::string listing;
+};
+
+TEST_F(ArchiveContent, TreeWithJapaneseNamesEmptyFoldersTimesAndModes) {
+    source.Write("文書 Docs/a.txt", "hello\n");
+    source.Write("文書 Docs/表/ソフト.txt", Words(5000, 1));
+    source.Write("文書 Docs/sub/deeper/.hidden", "x");
+    source.Write("文書 Docs/sub/zero", "");
+    chmod((source.Path() + "文書 Docs/sub/zero").c_str(), 0600);
+    source.Write("文書 Docs/run.sh", "#!/bin/sh\n");
+    chmod((source.Path() + "文書 Docs/run.sh").c_str(), 0755);
+    source.MakeFolder("文書 Docs/empty folder");
+    source.MakeFolder("文書 Docs/空/また空");
+    SetTime(source.Path() + "文書 Docs/a.txt", 1700000000);
+    SetTime(source.Path() + "文書 Docs/表/ソフト.txt", 946684800);
+
+    RoundTrip("文書 Docs");
+    EXPECT_NE(listing.find("-lhd-"), std::string::npos);
+    EXPECT_NE(listing.find("-lh5-"), std::string::npos);
+}
+
+TEST_F(ArchiveContent, EncoderEdgeInputs) {
+    const std::string block8191 = RandomBytes(8191, 2);
+    const std::string block8192 = RandomBytes(8192, 3);
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"empty", ""},
+        {"one byte", "A"},
+        {"two bytes", "AA"},
+        {"8191 bytes", Words(8191, 4)},
+        {"8192 bytes", Words(8192, 5)},
+        {"8193 bytes", Words(8193, 6)},
+        // Matches exactly at the window's far end, and just beyond it.
+        {"period 8191", Repeated(block8191, 40000)},
+        {"period 8192", Repeated(block8192, 40000)},
+        {"period 8193", Repeated(RandomBytes(8193, 7), 40000)},
+        // Matches of the longest length, runs across pieces, blocks of one symbol.
+        {"zeros 3 MB", std::string(3 << 20, '\0')},
+        {"runs of 255 to 259", Repeated(std::string(255, 'a') + std::string(256, 'b') +
+                                            std::string(257, 'c') + std::string(259, 'd'), 100000)},
+        // Compression does not pay: stored.
+        {"random", RandomBytes(100000, 8)},
+        // Text across several pieces and many blocks.
+        {"text 3 MB", Words(3 << 20, 9)},
+        {"every byte value", Repeated(RandomBytes(256, 10) + Words(300, 11), 70000)},
+    };
+    for (const auto& c : cases) source.Write(std::string("corpus/") + c.name, c.content);
+
+    RoundTrip("corpus");
+    EXPECT_NE(listing.find("-lh0-"), std::string::npos) << "random data should be stored";
+}
+
+TEST_F(ArchiveContent, LinksAreStoredAsLinksAndNeverFollowed) {
+    source.Write("linked/a.txt", "target\n");
+    source.Write("linked/outside/b.txt", "b\n");
+    const std::string root = source.Path() + "linked/";
+    symlink("a.txt", (root + "to a").c_str());
+    symlink("outside", (root + "to folder").c_str());
+    // A loop: walking it would never end.
+    symlink(".", (root + "outside/loop").c_str());
+    symlink("missing", (root + "dangling").c_str());
+
+    RoundTrip("linked");
+}
+
+TEST_F(ArchiveContent, FifosSocketsAndDevicesAreLeftOutWithoutBlocking) {
+    source.Write("special/a.txt", "a\n");
+    ASSERT_EQ(mkfifo((source.Path() + "special/pipe").c_str(), 0644), 0);
+    // Opening the FIFO for reading would wait forever for a writer.
+    RoundTrip("special");
+    EXPECT_FALSE(fs::exists(unpacked.Path() + "special/pipe"));
+}
+
+TEST_F(ArchiveContent, ArchiveInsideItsOwnSourceIsNotPackedIntoItself) {
+    source.Write("home/a.txt", Words(100000, 12));
+    const std::string archive = source.Path() + "home/240115_0930.lzh";
+    ASSERT_EQ(RunUnlha(AddCommand(archive, source.Path(), "home/")), UNLHA_OK);
+    // The second run finds the first archive in its source.
+    std::string report;
+    ASSERT_EQ(RunUnlha(AddCommand(archive, source.Path(), "home/"), &report), UNLHA_OK) << report;
+    ASSERT_TRUE(Unpack(archive, unpacked.Path()));
+    EXPECT_TRUE(fs::exists(unpacked.Path() + "home/a.txt"));
+    EXPECT_FALSE(fs::exists(unpacked.Path() + "home/240115_0930.lzh"));
+}
+
+TEST_F(ArchiveContent, RootAsSourceStoresRelativeNames) {
+    // The tool sends an empty parent and "/*" for the root folder; names in the
+    // archive must not start with "/" (here the "root" is a scratch folder
+    // reached as "" + its absolute path).
+    source.Write("r/file.txt", "f\n");
+    const std::string archive = dest.Path() + "root.lzh";
+    ASSERT_EQ(RunUnlha(AddCommand(archive, "", source.Path() + "r/")), UNLHA_OK);
+    ASSERT_TRUE(Unpack(archive, unpacked.Path()));
+    const std::string stored = fs::relative(source.Path() + "r/file.txt", "/").string();
+    EXPECT_EQ(velko::ReadFile(unpacked.Path() + stored), "f\n");
+}
+
+TEST(ArchiveLarge, HundredMegabyteFile) {
+#ifndef NDEBUG
+    GTEST_SKIP() << "only in optimised builds: unoptimised and sanitised code takes minutes";
+#endif
+    TempFolder source, dest, unpacked;
+    {
+        // Text with random stretches, so that neither parse nor storing is trivial.
+        std::ofstream out(source.Path() + "big/file.bin", std::ios::binary);
+        fs::create_directories(source.Path() + "big");
+        out.open(source.Path() + "big/file.bin", std::ios::binary);
+        for (unsigned i = 0; i < 100; ++i) out << Words(900 << 10, i) << RandomBytes(124 << 10, i);
+    }
+    const std::string archive = dest.Path() + "big.lzh";
+    ASSERT_EQ(RunUnlha(AddCommand(archive, source.Path(), "big/")), UNLHA_OK);
+    ASSERT_TRUE(Unpack(archive, unpacked.Path()));
+    EXPECT_TRUE(velko::ReadFile(source.Path() + "big/file.bin") == velko::ReadFile(unpacked.Path() + "big/file.bin"));
+}
+
+}  // namespace
+}  // namespace unlha_test
