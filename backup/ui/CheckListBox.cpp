@@ -14,6 +14,8 @@ CheckListBox::CheckListBox(const QStringList& items, int itemHeight, QWidget* pa
     setSpacing(0);
     setUniformItemSizes(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The layout leaves the texts just their width; an ellipsis would eat them.
+    setTextElideMode(Qt::ElideNone);
     for (const QString& text : items) {
         auto* item = new QListWidgetItem(text, this);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);

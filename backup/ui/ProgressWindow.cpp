@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,6 +20,12 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
     label->setFont(ProportionalFont(16, true));
     label->setGeometry(geometry);
     return label;
+}
+
+// The labels grow with their text, as wide as a count or a time needs.
+void SetLabelText(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
 }
 
 }  // namespace
@@ -85,7 +90,7 @@ void TForm3::HideProgress() {
 }
 
 void TForm3::ShowFileCount(int fileCount) {
-    LblFileAll->setText(QString::number(fileCount));
+    SetLabelText(LblFileAll, QString::number(fileCount));
 }
 
 void TForm3::SetGaugeMax(int maximum) {
@@ -110,9 +115,9 @@ void TForm3::TimerTimer() {
     if (TitleProgress) {
         const int percent =
             gaugeMax_ > 0 ? static_cast<int>(static_cast<long long>(gaugePosition_) * 100 / gaugeMax_) : 0;
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("VelkoBackup %1%").arg(percent));
+        SetApplicationTitle(QStringLiteral("VelkoBackup %1%").arg(percent));
     }
-    LblTimeAll->setText(QString::fromStdString(FormatDateTime("hh:nn:ss", clock_.Now() - ShownAt)));
+    SetLabelText(LblTimeAll, QString::fromStdString(FormatDateTime("hh:nn:ss", clock_.Now() - ShownAt)));
 }
 
 // The walk sees the request before its next entry; the timer runs on until the

@@ -1,7 +1,8 @@
 // The settings window's controls: names, kinds, captions, ranges and pixel
 // positions, and the wiring of their events to the handlers.
 
-#include <QApplication>
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -185,8 +186,10 @@ void TForm2::CreateSheetPath(QWidget* sheet) {
 void TForm2::CreateSheetArc(QWidget* sheet) {
     auto* groupBox1 = Named(new QGroupBox(QStringLiteral("圧縮"), sheet), "GroupBox1", QRect(8, 8, 385, 49));
     ChkLha = Named(new QCheckBox(QStringLiteral("Lha圧縮を行う"), groupBox1), "ChkLha", QRect(16, 24, 129, 17));
-    MakeLabel(groupBox1, "Label4", QStringLiteral("UnLha32.dll ："), 152, 24);
-    LblLhaVer = MakeLabel(groupBox1, "LblLhaVer", QString(), 248, 24);
+    const QLabel* label4 = MakeLabel(groupBox1, "Label4", QStringLiteral("UnLha32.dll ："), 152, 24);
+    // The stand-in font sets Latin text wider than the layout's own font did:
+    // the version moves right rather than cover the label's colon.
+    LblLhaVer = MakeLabel(groupBox1, "LblLhaVer", QString(), std::max(248, label4->geometry().right() + 4), 24);
 
     auto* groupBox2 = Named(new QGroupBox(QStringLiteral("削除"), sheet), "GroupBox2", QRect(8, 64, 385, 81));
     ChkDel = Named(new QCheckBox(QStringLiteral("期限が来たら削除対象データを削除する"), groupBox2), "ChkDel",

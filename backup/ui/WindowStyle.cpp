@@ -1,7 +1,9 @@
 #include "WindowStyle.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace velko {
 namespace {
@@ -27,6 +29,13 @@ QFont FixedPitchFont(int pixelSize, bool bold) {
 void CentreOnScreen(QWidget& window) {
     if (const QScreen* screen = window.screen())
         window.move(screen->availableGeometry().center() - window.rect().center());
+}
+
+void SetApplicationTitle(const QString& title) {
+    QGuiApplication::setApplicationDisplayName(title);
+    // The platform puts the application title into a window's title only when
+    // that is set; setting it again makes windows already shown follow.
+    for (QWindow* window : QGuiApplication::topLevelWindows()) window->setTitle(window->title());
 }
 
 }  // namespace velko

@@ -15,4 +15,8 @@ QFont FixedPitchFont(int pixelSize, bool bold = false);
 // Places a window of fixed size in the middle of its screen.
 void CentreOnScreen(QWidget& window);
 
+// The application title: the caption of the message boxes, and what the
+// windows' task-bar entries show after their own captions.
+void SetApplicationTitle(const QString& title);
+
 }  // namespace velko

@@ -10,6 +10,7 @@
 #include "ExeFolder.h"
 #include "ProgressWindow.h"
 #include "SettingsWindow.h"
+#include "WindowStyle.h"
 
 int main(int argc, char* argv[]) {
     // A run started by a scheduler may find no display, or one that is gone.
@@ -19,7 +20,7 @@ int main(int argc, char* argv[]) {
 
     velko::ArchiverBinding archiver;
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("VelkoBackup"));
+    velko::SetApplicationTitle(QStringLiteral("VelkoBackup"));
 
     velko::SystemClock clock;
     velko::MessageBoxDialogs dialogs;
