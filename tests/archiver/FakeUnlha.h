@@ -1,0 +1,16 @@
+#pragma once
+// What the stand-in archiver answers and what it was given.
+
+#include <cstdint>
+#include <string>
+
+struct FakeUnlhaState {
+    int version = 117;
+    std::string output;  // written into the buffer as is, cut at its size
+    std::int32_t result = 0;
+
+    int backGroundMode = -1;
+    std::uintptr_t window = 0;
+    std::string commandLine;
+    std::uint32_t outputSize = 0;
+};
