@@ -3,7 +3,10 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
+
+#include "ExeFolder.h"
 
 namespace velko {
 namespace {
@@ -21,7 +24,13 @@ Entry Lookup(void* module, const char* name) {
 }  // namespace
 
 ArchiverBinding::ArchiverBinding(const char* libraryName)
-    : UnlhaModule(dlopen(libraryName, RTLD_NOW | RTLD_LOCAL)) {}
+    : UnlhaModule(dlopen(libraryName, RTLD_NOW | RTLD_LOCAL)) {
+    // A sanitizer runtime intercepts dlopen, and the loader then searches with the
+    // runtime's RUNPATH instead of the program's: try the program's folder by hand.
+    if (!UnlhaModule && !std::strchr(libraryName, '/')) {
+        UnlhaModule = dlopen((ExeFolder() + libraryName).c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+}
 
 ArchiverBinding::~ArchiverBinding() {
     if (UnlhaModule) dlclose(UnlhaModule);

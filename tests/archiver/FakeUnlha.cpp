@@ -32,7 +32,9 @@ __attribute__((visibility("default"))) int32_t Unlha(uintptr_t window, const cha
     state.commandLine = commandLine;
     state.outputSize = outputSize;
     // Writes as much of the scripted output as fits, without adding a zero.
-    std::memcpy(output, state.output.data(), std::min<std::size_t>(state.output.size(), outputSize));
+    if (outputSize > 0) {
+        std::memcpy(output, state.output.data(), std::min<std::size_t>(state.output.size(), outputSize));
+    }
     return state.result;
 }
 
