@@ -4,8 +4,7 @@
 
 namespace velko {
 
-CheckListBox::CheckListBox(const QStringList& items, int itemHeight, QWidget* parent)
-    : QListWidget(parent) {
+CheckListBox::CheckListBox(const QStringList& items, int itemHeight, QWidget* parent) : QListWidget(parent) {
     setFrameShape(QFrame::NoFrame);
     // Drawn in the window's face colour, so that the lists read as part of their box.
     QPalette colours = palette();

@@ -31,8 +31,7 @@ void SetLabelText(QLabel* label, const QString& text) {
 }  // namespace
 
 TForm3::TForm3(const Clock& clock)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowStaysOnTopHint),
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       clock_(clock) {
     setObjectName(QStringLiteral("TForm3"));
     setWindowTitle(QStringLiteral("Backup 処理中"));

@@ -62,8 +62,8 @@ QToolButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& t
 }
 
 // A spin edit changed by its arrows only.
-QSpinBox* MakeSpinEdit(QWidget* parent, const char* name, const QRect& geometry, int minimum,
-                       int maximum, int value) {
+QSpinBox* MakeSpinEdit(QWidget* parent, const char* name, const QRect& geometry, int minimum, int maximum,
+                       int value) {
     auto* spin = Named(new QSpinBox(parent), name, geometry);
     spin->setRange(minimum, maximum);
     spin->setValue(value);
@@ -81,11 +81,21 @@ QGroupBox* MakeUntitledBox(QWidget* parent, const char* name, const QRect& geome
 }
 
 // A check box standing on a group box's top edge covers the frame line behind it.
-QCheckBox* MakeTitleCheckBox(QWidget* parent, const char* name, const QString& text,
-                             const QRect& geometry) {
+QCheckBox* MakeTitleCheckBox(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
     auto* box = Named(new QCheckBox(text, parent), name, geometry);
     box->setAutoFillBackground(true);
     return box;
+}
+
+// Of two radio buttons the Tab key stops at the checked one only; the arrow
+// keys still move between them.
+void TabToCheckedOnly(QRadioButton* first, QRadioButton* second) {
+    const auto update = [first, second] {
+        for (QRadioButton* radio : {first, second})
+            radio->setFocusPolicy(radio->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    QObject::connect(first, &QRadioButton::toggled, first, update);
+    update();
 }
 
 }  // namespace
@@ -127,21 +137,22 @@ void TForm2::CreateTopStrip() {
     BtnSet = MakeSpeedButton(this, "BtnSet", QStringLiteral("保存"), QStyle::SP_DialogSaveButton, 240, 0);
     BtnExec = MakeSpeedButton(this, "BtnExec", QStringLiteral("実行"), QStyle::SP_MediaPlay, 240, 21);
     BtnHelp = MakeSpeedButton(this, "BtnHelp", QStringLiteral("ﾍﾙﾌﾟ"), QStyle::SP_DialogHelpButton, 296, 0);
-    BtnVer = MakeSpeedButton(this, "BtnVer", QStringLiteral("VER"), QStyle::SP_MessageBoxInformation, 296, 21);
-    SpeedButton1 = MakeSpeedButton(this, "SpeedButton1", QStringLiteral("終了"),
-                                   QStyle::SP_DialogCloseButton, 352, 0);
-    SpeedButton2 = MakeSpeedButton(this, "SpeedButton2", QStringLiteral("最小"),
-                                   QStyle::SP_TitleBarMinButton, 352, 21);
+    BtnVer =
+        MakeSpeedButton(this, "BtnVer", QStringLiteral("VER"), QStyle::SP_MessageBoxInformation, 296, 21);
+    SpeedButton1 =
+        MakeSpeedButton(this, "SpeedButton1", QStringLiteral("終了"), QStyle::SP_DialogCloseButton, 352, 0);
+    SpeedButton2 =
+        MakeSpeedButton(this, "SpeedButton2", QStringLiteral("最小"), QStyle::SP_TitleBarMinButton, 352, 21);
 }
 
 void TForm2::CreateSheetTime(QWidget* sheet) {
     auto* boxWeek = Named(new QGroupBox(QStringLiteral("起動日"), sheet), "BoxWeek", QRect(8, 8, 209, 145));
-    ListWeek = Named(new CheckListBox({QStringLiteral("月曜日"), QStringLiteral("火曜日"),
-                                       QStringLiteral("水曜日"), QStringLiteral("木曜日"),
-                                       QStringLiteral("金曜日"), QStringLiteral("土曜日"),
-                                       QStringLiteral("日曜日")},
-                                      16, boxWeek),
-                     "ListWeek", QRect(24, 24, 73, 113));
+    ListWeek =
+        Named(new CheckListBox({QStringLiteral("月曜日"), QStringLiteral("火曜日"), QStringLiteral("水曜日"),
+                                QStringLiteral("木曜日"), QStringLiteral("金曜日"), QStringLiteral("土曜日"),
+                                QStringLiteral("日曜日")},
+                               16, boxWeek),
+              "ListWeek", QRect(24, 24, 73, 113));
     ListDel = Named(new CheckListBox(QStringList(7, QStringLiteral("削除対象")), 16, boxWeek), "ListDel",
                     QRect(104, 24, 89, 113));
 
@@ -185,30 +196,38 @@ void TForm2::CreateSheetPath(QWidget* sheet) {
 
 void TForm2::CreateSheetArc(QWidget* sheet) {
     auto* groupBox1 = Named(new QGroupBox(QStringLiteral("圧縮"), sheet), "GroupBox1", QRect(8, 8, 385, 49));
-    ChkLha = Named(new QCheckBox(QStringLiteral("Lha圧縮を行う"), groupBox1), "ChkLha", QRect(16, 24, 129, 17));
+    ChkLha =
+        Named(new QCheckBox(QStringLiteral("Lha圧縮を行う"), groupBox1), "ChkLha", QRect(16, 24, 129, 17));
     const QLabel* label4 = MakeLabel(groupBox1, "Label4", QStringLiteral("UnLha32.dll ："), 152, 24);
     // The stand-in font sets Latin text wider than the layout's own font did:
     // the version moves right rather than cover the label's colon.
-    LblLhaVer = MakeLabel(groupBox1, "LblLhaVer", QString(), std::max(248, label4->geometry().right() + 4), 24);
+    LblLhaVer =
+        MakeLabel(groupBox1, "LblLhaVer", QString(), std::max(248, label4->geometry().right() + 4), 24);
 
     auto* groupBox2 = Named(new QGroupBox(QStringLiteral("削除"), sheet), "GroupBox2", QRect(8, 64, 385, 81));
     ChkDel = Named(new QCheckBox(QStringLiteral("期限が来たら削除対象データを削除する"), groupBox2), "ChkDel",
                    QRect(16, 24, 321, 17));
     RdoDelD = Named(new QRadioButton(QStringLiteral("日 指定"), groupBox2), "RdoDelD", QRect(16, 48, 89, 17));
     RdoDelD->setChecked(true);
-    RdoDelM = Named(new QRadioButton(QStringLiteral("月 指定"), groupBox2), "RdoDelM", QRect(104, 48, 89, 17));
+    RdoDelM =
+        Named(new QRadioButton(QStringLiteral("月 指定"), groupBox2), "RdoDelM", QRect(104, 48, 89, 17));
     SpinDel = MakeSpinEdit(groupBox2, "SpinDel", QRect(208, 44, 49, 26), 1, 99, 14);
     LblDel = MakeLabel(groupBox2, "LblDel", QStringLiteral("日保持"), 264, 48);
 
-    auto* groupBox3 = Named(new QGroupBox(QStringLiteral("強制削除"), sheet), "GroupBox3", QRect(8, 152, 385, 81));
+    auto* groupBox3 =
+        Named(new QGroupBox(QStringLiteral("強制削除"), sheet), "GroupBox3", QRect(8, 152, 385, 81));
     ChkKill = Named(new QCheckBox(QStringLiteral("期限が来たら強制的に削除する"), groupBox3), "ChkKill",
                     QRect(16, 24, 297, 17));
-    RdoKillD = Named(new QRadioButton(QStringLiteral("日 指定"), groupBox3), "RdoKillD", QRect(16, 48, 89, 17));
+    RdoKillD =
+        Named(new QRadioButton(QStringLiteral("日 指定"), groupBox3), "RdoKillD", QRect(16, 48, 89, 17));
     RdoKillD->setChecked(true);
-    RdoKillM = Named(new QRadioButton(QStringLiteral("月 指定"), groupBox3), "RdoKillM", QRect(104, 48, 89, 17));
+    RdoKillM =
+        Named(new QRadioButton(QStringLiteral("月 指定"), groupBox3), "RdoKillM", QRect(104, 48, 89, 17));
     SpinKill = MakeSpinEdit(groupBox3, "SpinKill", QRect(208, 44, 49, 26), 1, 99, 30);
     LblKill = MakeLabel(groupBox3, "LblKill", QStringLiteral("日保持"), 264, 48);
 
+    TabToCheckedOnly(RdoDelD, RdoDelM);
+    TabToCheckedOnly(RdoKillD, RdoKillM);
     setTabOrder(ChkLha, ChkDel);
     setTabOrder(ChkDel, SpinDel);
     setTabOrder(SpinDel, RdoDelD);

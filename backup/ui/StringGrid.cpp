@@ -13,8 +13,7 @@ class LiveEditDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                          const QModelIndex&) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* editor = new QLineEdit(parent);
         editor->setFrame(false);
         // Files dropped over the editor are the window's business, not text to insert.
@@ -60,6 +59,15 @@ QString StringGrid::Cell(int row) const {
 void StringGrid::SetCell(int row, const QString& text) {
     const QSignalBlocker silent(this);
     item(row, 0)->setText(text);
+}
+
+// Tab in the cell editor asks for the next cell; the grid hands the focus on
+// to the next control instead.
+void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    const bool leave =
+        hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    QTableWidget::closeEditor(editor, leave ? QAbstractItemDelegate::NoHint : hint);
+    if (leave) focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
 }
 
 }  // namespace velko

@@ -2,7 +2,8 @@
 // A text grid of one column and a fixed number of rows, without headers. The
 // cell editor opens on the cell the user moves to and writes every keystroke
 // through, so that the cells always hold what the user sees. Only the user's
-// edits are reported: text that the program sets stays silent.
+// edits are reported: text that the program sets stays silent. The Tab key
+// moves on to the next control, as everywhere else in the window.
 
 #include <QString>
 #include <QTableWidget>
@@ -19,6 +20,9 @@ public:
 
 signals:
     void CellEdited();
+
+protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 };
 
 }  // namespace velko

@@ -75,8 +75,8 @@ private slots:
             << "EditFrom" << empty << QStringList{QStringLiteral("docs/a.txt")}
             << QStringList{QStringLiteral("docs/")} + QStringList(9, QString()) << QString() << false;
         QTest::newRow("over the open cell editor")
-            << "editor" << empty << Names("new", 2) << Names("new", 2) + QStringList(8, QString()) << QString()
-            << false;
+            << "editor" << empty << Names("new", 2) << Names("new", 2) + QStringList(8, QString())
+            << QString() << false;
         QTest::newRow("a file on the destination")
             << "EditTo" << empty << QStringList{QStringLiteral("docs/a.txt")} << empty << "docs/" << true;
         QTest::newRow("two folders on the destination")
@@ -106,7 +106,8 @@ private slots:
         window.SettingsChanged = false;
 
         auto* sources = f.Find<StringGrid>("EditFrom");
-        QWidget* target = over == QLatin1String("editor") ? nullptr : f.Find<QWidget>(over.toUtf8().constData());
+        QWidget* target =
+            over == QLatin1String("editor") ? nullptr : f.Find<QWidget>(over.toUtf8().constData());
         if (!target) {
             f.ShowPageOf(sources);
             sources->setCurrentCell(0, 0);

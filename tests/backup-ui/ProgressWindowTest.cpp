@@ -29,7 +29,8 @@ private slots:
         QVERIFY(!(progress.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)));
         QVERIFY(!progress.isVisible());
         QVERIFY(!progress.TitleProgress);
-        QCOMPARE(progress.findChild<QLabel*>(QStringLiteral("LblFileAll"))->text(), QStringLiteral("初期化中"));
+        QCOMPARE(progress.findChild<QLabel*>(QStringLiteral("LblFileAll"))->text(),
+                 QStringLiteral("初期化中"));
     }
 
     // Positions beyond the maximum show as the maximum; a maximum of 0 keeps a
@@ -40,10 +41,14 @@ private slots:
         QTest::addColumn<int>("laterMaximum");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("title");
-        QTest::newRow("within") << 3 << 2 << 3 << "66%" << "VelkoBackup 66%";
-        QTest::newRow("beyond the maximum") << 10 << 13 << 10 << "100%" << "VelkoBackup 100%";
-        QTest::newRow("maximum lowered below") << 10 << 8 << 4 << "100%" << "VelkoBackup 100%";
-        QTest::newRow("maximum 0") << 0 << 5 << 0 << "0%" << "VelkoBackup 0%";
+        QTest::newRow("within") << 3 << 2 << 3 << "66%"
+                                << "VelkoBackup 66%";
+        QTest::newRow("beyond the maximum") << 10 << 13 << 10 << "100%"
+                                            << "VelkoBackup 100%";
+        QTest::newRow("maximum lowered below") << 10 << 8 << 4 << "100%"
+                                               << "VelkoBackup 100%";
+        QTest::newRow("maximum 0") << 0 << 5 << 0 << "0%"
+                                   << "VelkoBackup 0%";
     }
 
     void theGaugeClampsAtItsMaximum() {
@@ -92,7 +97,8 @@ private slots:
 
         clock.Set(EncodeDateTime(2024, 3, 16, 0, 0, 10));
         progress.TimerTimer();
-        QCOMPARE(progress.findChild<QLabel*>(QStringLiteral("LblTimeAll"))->text(), QStringLiteral("00:00:20"));
+        QCOMPARE(progress.findChild<QLabel*>(QStringLiteral("LblTimeAll"))->text(),
+                 QStringLiteral("00:00:20"));
 
         progress.HideProgress();
         QVERIFY(!timer->isActive());

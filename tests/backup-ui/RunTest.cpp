@@ -74,7 +74,8 @@ private slots:
         QCOMPARE(f.dialogs.messages, QStringList{QStringLiteral("バックアップ先のフォルダが存在しません")});
         QCOMPARE(f.CurrentPage(), f.Find<QWidget>("SheetPath"));
         QCOMPARE(QApplication::focusWidget(), f.Find<QWidget>("EditTo"));
-        QCOMPARE(Memo(f), QStringLiteral("START=24/03/15 09:29:59\n\t異常終了しました。\nEND=24/03/15 09:29:59"));
+        QCOMPARE(Memo(f),
+                 QStringLiteral("START=24/03/15 09:29:59\n\t異常終了しました。\nEND=24/03/15 09:29:59"));
         QVERIFY(f.Find<QWidget>("Page")->isEnabled());
         QVERIFY(!f.progress->isVisible());
     }
@@ -88,8 +89,8 @@ private slots:
         QStringList during;
         WhenTheGaugeMoves(f, [&] {
             for (const char* name : {"Page", "BtnExec", "BtnSet", "SpeedButton1", "SpeedButton2", "TForm3"}) {
-                QWidget* control = QLatin1String(name) == QLatin1String("TForm3") ? f.progress.get()
-                                                                                  : f.Find<QWidget>(name);
+                QWidget* control =
+                    QLatin1String(name) == QLatin1String("TForm3") ? f.progress.get() : f.Find<QWidget>(name);
                 during << QStringLiteral("%1 %2").arg(QLatin1String(name),
                                                       control->isEnabled() && control->isVisible()
                                                           ? QStringLiteral("on")

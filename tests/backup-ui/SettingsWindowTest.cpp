@@ -89,7 +89,8 @@ private slots:
         f.WriteSettings(
             "WEEK_MON=0\nWEEK_SUN=0\nDEL_TUE=0\nGO_RND=0\nTIME00=0930\nTIME03=2115\n"
             "TIME_SH=7\nTIME_SM=45\nTIME_SS=3\nLHA_USE=1\nDEL_USE=1\nDEL_VAL=150\nDEL_MONTH=1\n"
-            "KILL_USE=1\nKILL_VAL=0\nKILL_MONTH=0\nTO=" + destination + "\nFROM00=/home/u/写真\nFROM04=/srv/data\n");
+            "KILL_USE=1\nKILL_VAL=0\nKILL_MONTH=0\nTO=" +
+            destination + "\nFROM00=/home/u/写真\nFROM04=/srv/data\n");
         TForm2& window = f.Start();
 
         QVERIFY(f.Find<QRadioButton>("RdoDelM")->isChecked());
@@ -122,9 +123,9 @@ private slots:
             TypeIntoCell(f, "GridTime", 1, QStringLiteral("0930"));
             QCOMPARE(f.Find<StringGrid>("GridTime")->Cell(1), QStringLiteral("0930"));
         }) << true;
-        QTest::newRow("a typed source") << Action([](ToolFixture& f) {
-            TypeIntoCell(f, "EditFrom", 0, QStringLiteral("/data"));
-        }) << true;
+        QTest::newRow("a typed source")
+            << Action([](ToolFixture& f) { TypeIntoCell(f, "EditFrom", 0, QStringLiteral("/data")); })
+            << true;
         QTest::newRow("a spin edit's arrow") << Action([](ToolFixture& f) {
             QTest::keyClick(f.Find<QSpinBox>("SpinSpan"), Qt::Key_Up);
             QCOMPARE(f.Find<QSpinBox>("SpinSpan")->value(), 2);
@@ -132,9 +133,8 @@ private slots:
         QTest::newRow("a typed destination") << Action([](ToolFixture& f) {
             QTest::keyClicks(f.Find<QLineEdit>("EditTo"), QStringLiteral("/backup"));
         }) << true;
-        QTest::newRow("the archive box") << Action([](ToolFixture& f) {
-            f.Find<QCheckBox>("ChkLha")->click();
-        }) << true;
+        QTest::newRow("the archive box")
+            << Action([](ToolFixture& f) { f.Find<QCheckBox>("ChkLha")->click(); }) << true;
         QTest::newRow("the months button") << Action([](ToolFixture& f) {
             f.Find<QRadioButton>("RdoKillM")->click();
             QCOMPARE(f.Find<QLabel>("LblKill")->text(), QStringLiteral("月保持"));
@@ -142,9 +142,8 @@ private slots:
 
         // Changes the program makes: only spin edits, the destination, check
         // boxes and radio buttons report them, and only when a value changes.
-        QTest::newRow("the same settings shown again") << Action([](ToolFixture& f) {
-            f.window->ShowSettings(f.window->GatherSettings());
-        }) << false;
+        QTest::newRow("the same settings shown again")
+            << Action([](ToolFixture& f) { f.window->ShowSettings(f.window->GatherSettings()); }) << false;
         QTest::newRow("other days, times and sources shown") << Action([](ToolFixture& f) {
             BackupSettings settings = f.window->GatherSettings();
             settings.BackupDays[0] = false;
@@ -179,6 +178,34 @@ private slots:
         f.Start();
         action(f);
         QCOMPARE(f.window->SettingsChanged, changed);
+    }
+
+    // The Tab key within each page; of two radio buttons it stops at the checked one.
+    void focusOrder_data() {
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("日時") << QStringList{"ListWeek", "ListDel",  "GridTime", "ChkTime1",
+                                             "SpinSatH", "SpinSatM", "SpinSpan", "ChkTime2"};
+        QTest::newRow("場所") << QStringList{"EditFrom", "EditTo"};
+        QTest::newRow("保存") << QStringList{"ChkLha",  "ChkDel",   "SpinDel", "RdoDelM",
+                                             "ChkKill", "SpinKill", "RdoKillD"};
+    }
+
+    void focusOrder() {
+        QFETCH(QStringList, order);
+        ToolFixture f;
+        f.Start();
+        f.Find<QRadioButton>("RdoDelM")->setChecked(true);
+        auto* first = f.Find<QWidget>(order.first().toUtf8().constData());
+        f.ShowPageOf(first);
+        first->setFocus();
+        QStringList visited;
+        for (int i = 0; i < order.size(); ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            while (focus && !order.contains(focus->objectName())) focus = focus->parentWidget();
+            visited << (focus ? focus->objectName() : QStringLiteral("?"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(visited, order);
     }
 
     void modeBoxesStayOpposite() {
@@ -278,13 +305,14 @@ private slots:
 
         f.Find<QToolButton>(button.toUtf8().constData())->click();
 
-        QCOMPARE(f.dialogs.errors,
-                 QStringList{QString::fromStdString(f.SettingsFile()) + QStringLiteral(" に書き込めません.")});
+        QCOMPARE(f.dialogs.errors, QStringList{QString::fromStdString(f.SettingsFile()) +
+                                               QStringLiteral(" に書き込めません.")});
         QVERIFY(window.isVisible());
         QVERIFY(window.SettingsChanged);
         QCOMPARE(ReadFile(f.SettingsFile()), before);
         if (button == QLatin1String("BtnExec")) {
-            QCOMPARE(f.Find<QPlainTextEdit>("MemoLog")->toPlainText(), QStringLiteral("START=24/03/15 09:29:59"));
+            QCOMPARE(f.Find<QPlainTextEdit>("MemoLog")->toPlainText(),
+                     QStringLiteral("START=24/03/15 09:29:59"));
             QVERIFY(!std::filesystem::exists(f.programFolder + "log/2403.log"));
         }
     }

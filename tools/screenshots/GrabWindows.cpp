@@ -54,7 +54,8 @@ int main(int argc, char* argv[]) {
     auto* page = window.findChild<QTabWidget*>(QStringLiteral("Page"));
     for (const char* sheet : {"SheetTime", "SheetPath", "SheetArc"}) {
         page->setCurrentWidget(window.findChild<QWidget*>(QLatin1String(sheet)));
-        saved &= Save(window, output + QStringLiteral("settings-%1.png").arg(QString::fromLatin1(sheet + 5).toLower()));
+        saved &= Save(
+            window, output + QStringLiteral("settings-%1.png").arg(QString::fromLatin1(sheet + 5).toLower()));
     }
 
     // The progress window once the copy is half done, a minute and a half in.
@@ -68,7 +69,8 @@ int main(int argc, char* argv[]) {
         saved &= Save(progress, output + QStringLiteral("progress.png"));
     });
     window.findChild<QToolButton*>(QStringLiteral("BtnExec"))->click();
-    if (!grabbed) std::fprintf(stderr, "the run never got halfway: %s\n", qPrintable(dialogs.messages.join('\n')));
+    if (!grabbed)
+        std::fprintf(stderr, "the run never got halfway: %s\n", qPrintable(dialogs.messages.join('\n')));
 
     // The log page with the run just made.
     page->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("SheetLOG")));
