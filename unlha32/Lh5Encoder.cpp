@@ -19,11 +19,12 @@ constexpr int PBIT = 4;
 constexpr int kMaxCodeLength = 16;
 
 // Tuning, weighed on text: how hard the match finder looks, up to which length
-// a match is checked against one starting a byte later, and beyond which
-// distance a 3-byte match costs more than its three bytes.
-constexpr unsigned kMaxChain = 64;
+// a match is checked against those starting one byte and two bytes later, and
+// beyond which distance a 3-byte match costs more than its three bytes.
+constexpr unsigned kMaxChain = 128;
 constexpr unsigned kNiceLength = 128;
 constexpr unsigned kLazyLength = 64;
+constexpr unsigned kSecondLookLength = 16;
 constexpr unsigned kFarForShortest = 512;
 // Symbols per block: below the 65536 its count can say; blocks are cut at
 // roughly this size, often enough for the codes to follow the data.
@@ -134,7 +135,8 @@ void Lh5Encoder::Parse(const std::uint8_t* data, std::size_t begin, std::size_t 
         }
         std::size_t inserted = i + 1;
         if (match.length < kLazyLength) {
-            // One byte later may start a longer match: then this byte goes alone.
+            // A match one or two bytes later may be longer by more than the bytes
+            // it skips: then those go alone.
             const Match next = find(i + 1, match.length);
             if (next.length > match.length) {
                 items_.push_back(data[i++]);
@@ -142,6 +144,16 @@ void Lh5Encoder::Parse(const std::uint8_t* data, std::size_t begin, std::size_t 
                 continue;
             }
             inserted = i + 2;
+            if (match.length < kSecondLookLength) {
+                const Match second = find(i + 2, match.length + 1);
+                if (second.length > match.length + 1) {
+                    items_.push_back(data[i++]);
+                    items_.push_back(data[i++]);
+                    match = second;
+                    continue;
+                }
+                inserted = i + 3;
+            }
         }
         items_.push_back((256u + match.length - MatchFinder::kMinLength) |
                          (static_cast<std::uint32_t>(match.distance - 1) << 16));

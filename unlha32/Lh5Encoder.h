@@ -1,8 +1,9 @@
 #pragma once
 // The -lh5- compressor: LZSS over an 8 KB window, coded in blocks, each with
 // its own static Huffman tables. The parse is lazy: the longest match is taken
-// unless the next byte starts a longer one. (Searching the cheapest path through
-// all matches saves some 3 % more but costs five times the time.)
+// unless one starting a byte or two later is longer still. (Searching the
+// cheapest path through all matches saves some 2-3 % more, but costs five times
+// the time, more than the goal of writing as fast as gzip -6 allows.)
 
 #include <cstddef>
 #include <cstdint>

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Archive-mode runs of `VelkoBackup /AUTO` against jlha (`jlha c2o5q`, -lh5-
+# with level-2 headers like ours) and `tar | gzip -6`, in the same run, over a
+# 50 MB tree of text (C headers from /usr/include) and over 20,000 small mixed
+# files. Prints medians of a few runs: seconds, archive sizes, and our ratios
+# to both. The library's own time (Unlha called directly, without the tool's
+# start-up, retention and counting walk) is printed beside the tool's.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/common.sh"
+work="$here/work/archive"
+rm -rf "$work"
+mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT
+for tool in jlha tar gzip python3 bc; do
+    command -v "$tool" >/dev/null || { echo "missing: $tool (make deps installs it)"; exit 1; }
+done
+
+echo "building the trees..."
+python3 - "$work/src/text" "$work/src/small" <<'PY'
+import os, random, shutil, sys
+text, small = sys.argv[1], sys.argv[2]
+# 50 MB of real text: header files in a fixed order.
+headers = []
+for root, dirs, files in os.walk("/usr/include"):
+    dirs.sort()
+    headers += [os.path.join(root, f) for f in sorted(files) if f.endswith((".h", ".hpp"))]
+total, corpus = 0, []
+for path in headers:
+    if total >= 50 << 20:
+        break
+    if os.path.islink(path) or not os.path.isfile(path):
+        continue
+    target = os.path.join(text, os.path.relpath(path, "/usr/include"))
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    shutil.copyfile(path, target)
+    total += os.path.getsize(target)
+    if len(corpus) < 2000:
+        corpus.append(open(path, "rb").read())
+if total < 50 << 20:
+    sys.exit(f"/usr/include holds only {total >> 20} MB of headers")
+# 20,000 small files: text, random bytes and text with binary in between.
+random.seed(7)
+blob = b"".join(corpus)
+for d in range(200):
+    folder = os.path.join(small, f"dir{d:03}", f"sub{d % 7}")
+    os.makedirs(folder, exist_ok=True)
+    if d % 10 == 0:
+        os.makedirs(os.path.join(small, f"dir{d:03}", "empty"), exist_ok=True)
+    for f in range(100):
+        size = random.randint(256, 8192)
+        at = random.randrange(len(blob) - size)
+        kind = f % 3
+        data = (blob[at:at + size] if kind == 0 else os.urandom(size) if kind == 1
+                else blob[at:at + size // 2] + os.urandom(size // 4) + blob[at:at + size // 4])
+        with open(os.path.join(folder, f"file{f:03}.{['txt', 'bin', 'mix'][kind]}"), "wb") as out:
+            out.write(data)
+PY
+
+program="$work/program"
+make_program "$program" "$build"
+weekdays=(WEEK_MON=1 WEEK_TUE=1 WEEK_WED=1 WEEK_THU=1 WEEK_FRI=1 WEEK_SAT=1 WEEK_SUN=1)
+
+# The library alone, called as the tool calls it.
+unlha_direct() {
+    python3 - "$build/bin/libunlha32.so" "$1" <<'PY'
+import ctypes, sys
+lib = ctypes.CDLL(sys.argv[1])
+lib.Unlha.argtypes = [ctypes.c_size_t, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_uint32]
+sys.exit(0 if lib.Unlha(0, sys.argv[2].encode(), None, 0) == 0 else 1)
+PY
+}
+
+bench_tree() {
+    local name=$1 runs=$2
+    local ours=() direct=() jlha_t=() gzip_t=() ours_size jlha_size gzip_size
+    local src="$work/src/$name" dest="$work/dest"
+    local entries=()
+    mapfile -t entries < <(cd "$src" && ls -A)
+    tar cf - -C "$work/src" "$name" >/dev/null  # the same warm cache for everyone
+    for i in $(seq "$runs"); do
+        rm -rf "$dest" "$program/log" "$work/out"; mkdir -p "$dest" "$work/out"; sync
+        write_settings "$program" LHA_USE=1 "TO=$dest" "FROM00=$src" "${weekdays[@]}"
+        ours+=("$(time_of "$program/VelkoBackup" /AUTO)")
+        grep -q 'バックアップ正常終了' "$program"/log/*.log || { echo "the run failed"; exit 1; }
+        ours_size=$(stat -c %s "$(find "$dest" -name '*.lzh' | head -n 1)")
+
+        rm -f "$work/out/direct.lzh"
+        direct+=("$(time_of unlha_direct "a -x1 -r2 \"$work/out/direct.lzh\" \"$work/src/\" \"$name/*\"")")
+        [ -s "$work/out/direct.lzh" ] || { echo "Unlha failed"; exit 1; }
+
+        jlha_t+=("$(time_of bash -c 'cd "$1" && shift && jlha c2o5q "$@"' _ "$src" "$work/out/jlha.lzh" "${entries[@]}")")
+        jlha_size=$(stat -c %s "$work/out/jlha.lzh")
+
+        gzip_t+=("$(time_of bash -c 'tar cf - -C "$1" "$2" | gzip -6 > "$3"' _ "$work/src" "$name" "$work/out/t.tgz")")
+        gzip_size=$(stat -c %s "$work/out/t.tgz")
+    done
+    local a d j g
+    a=$(printf '%s\n' "${ours[@]}" | median)
+    d=$(printf '%s\n' "${direct[@]}" | median)
+    j=$(printf '%s\n' "${jlha_t[@]}" | median)
+    g=$(printf '%s\n' "${gzip_t[@]}" | median)
+    local input
+    input=$(find "$src" -type f -printf "%s\n" | awk "{ s += \$1 } END { print s }")
+    printf '%-6s input %d bytes, median of %d runs\n' "$name" "$input" "$runs"
+    printf '  VelkoBackup  %7.3f s  %10d bytes  %5.1f %%   (Unlha alone %.3f s)\n' \
+        "$a" "$ours_size" "$(echo "100 * $ours_size / $input" | bc -l)" "$d"
+    printf '  jlha c2o5q   %7.3f s  %10d bytes  %5.1f %%\n' "$j" "$jlha_size" "$(echo "100 * $jlha_size / $input" | bc -l)"
+    printf '  tar|gzip -6  %7.3f s  %10d bytes  %5.1f %%\n' "$g" "$gzip_size" "$(echo "100 * $gzip_size / $input" | bc -l)"
+    printf '  ours / jlha: size %s, time %s    ours / gzip -6: size %s, time %s\n' \
+        "$(ratio "$ours_size" "$jlha_size")" "$(ratio "$a" "$j")" \
+        "$(ratio "$ours_size" "$gzip_size")" "$(ratio "$a" "$g")"
+}
+
+echo "cores: $(nproc)"
+bench_tree text 3
+bench_tree small 3
