@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <system_error>
 
 #include "AddCommand.h"
 #include "CommandLine.h"

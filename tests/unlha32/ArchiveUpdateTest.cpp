@@ -182,6 +182,30 @@ TEST_F(ArchiveUpdate, KillAtAnyMomentLeavesAWholeArchive) {
     }
 }
 
+TEST_F(ArchiveUpdate, CommandsOnOneArchiveAtOnceKeepEachOthersMembers) {
+    // A scheduled run and one started by hand, in the same minute.
+    for (int i = 0; i < 8; ++i) a.Write("Docs/a" + std::to_string(i) + ".txt", Text(128 << 10));
+    for (int i = 0; i < 8; ++i) b.Write("Mail/b" + std::to_string(i) + ".txt", Text(128 << 10));
+    for (int round = 0; round < 3; ++round) {
+        fs::remove(archive);
+        pid_t children[2];
+        for (int c = 0; c < 2; ++c) {
+            children[c] = fork();
+            if (children[c] == 0) {
+                const bool ok = RunUnlha(c ? AddCommand(archive, b.Path(), "Mail/")
+                                           : AddCommand(archive, a.Path(), "Docs/")) == UNLHA_OK;
+                _exit(ok ? 0 : 1);
+            }
+        }
+        for (const pid_t child : children) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        EXPECT_EQ(Keys().size(), 18u) << "round " << round;
+    }
+}
+
 TEST(EntryPoints, VersionBackgroundModeAndReportBuffer) {
     EXPECT_EQ(UnlhaGetVersion(), 117);
     EXPECT_EQ(UnlhaSetBackGroundMode(0), 1);
