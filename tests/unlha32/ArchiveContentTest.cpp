@@ -1,9 +1,12 @@
 // What goes into an archive comes out of it unchanged, as lhasa unpacks it.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/un.h>
 
+#include <cstring>
 #include <random>
 
 #include "ArchiveChecks.h"
@@ -124,12 +127,23 @@ TEST_F(ArchiveContent, LinksAreStoredAsLinksAndNeverFollowed) {
     RoundTrip("linked");
 }
 
-TEST_F(ArchiveContent, FifosSocketsAndDevicesAreLeftOutWithoutBlocking) {
+TEST_F(ArchiveContent, FifosAndSocketsAreLeftOutWithoutBlocking) {
     source.Write("special/a.txt", "a\n");
-    ASSERT_EQ(mkfifo((source.Path() + "special/pipe").c_str(), 0644), 0);
     // Opening the FIFO for reading would wait forever for a writer.
+    ASSERT_EQ(mkfifo((source.Path() + "special/pipe").c_str(), 0644), 0);
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = source.Path() + "special/socket";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
     RoundTrip("special");
+    close(sock);
+    EXPECT_TRUE(fs::exists(unpacked.Path() + "special/a.txt"));
     EXPECT_FALSE(fs::exists(unpacked.Path() + "special/pipe"));
+    EXPECT_FALSE(fs::exists(unpacked.Path() + "special/socket"));
 }
 
 TEST_F(ArchiveContent, ArchiveInsideItsOwnSourceIsNotPackedIntoItself) {
