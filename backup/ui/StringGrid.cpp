@@ -18,6 +18,7 @@ public:
         editor->setFrame(false);
         // Files dropped over the editor are the window's business, not text to insert.
         editor->setAcceptDrops(false);
+        // Committing emits a signal of the delegate, which the const signature does not foresee.
         auto* self = const_cast<LiveEditDelegate*>(this);
         connect(editor, &QLineEdit::textEdited, self, [self, editor] { emit self->commitData(editor); });
         return editor;
