@@ -23,7 +23,10 @@ int main(int argc, char* argv[]) {
     velko::SetApplicationTitle(QStringLiteral("VelkoBackup"));
 
     velko::SystemClock clock;
-    velko::MessageBoxDialogs dialogs;
+    // An unattended run must never wait for a person, not even for an error box.
+    velko::MessageBoxDialogs boxes;
+    velko::UnattendedDialogs unattended;
+    velko::Dialogs& dialogs = autoMode ? static_cast<velko::Dialogs&>(unattended) : boxes;
     velko::TForm3 progress(clock);
     velko::TForm2 settings(velko::ExeFolder(), autoMode, clock, dialogs, archiver, progress);
 

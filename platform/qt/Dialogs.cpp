@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cstdio>
+
 namespace velko {
 
 void MessageBoxDialogs::ShowMessage(const QString& text) {
@@ -27,6 +29,20 @@ void MessageBoxDialogs::ShowError(const QString& text) {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, parent_);
     box.exec();
+}
+
+void UnattendedDialogs::ShowMessage(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+bool UnattendedDialogs::Confirm(const QString&, const QString& text, const QString&,
+                                const QString&) {
+    ShowMessage(text);
+    return false;
+}
+
+void UnattendedDialogs::ShowError(const QString& text) {
+    ShowMessage(text);
 }
 
 }  // namespace velko

@@ -34,4 +34,14 @@ private:
     QWidget* parent_;
 };
 
+// For a run that nobody watches: nothing may wait for a person, so texts go to
+// standard error and questions are answered No.
+class UnattendedDialogs final : public Dialogs {
+public:
+    void ShowMessage(const QString& text) override;
+    bool Confirm(const QString& caption, const QString& text, const QString& yesText,
+                 const QString& noText) override;
+    void ShowError(const QString& text) override;
+};
+
 }  // namespace velko

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QPointer>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -9,7 +10,8 @@ namespace velko {
 
 void ShowHelpContents(const QString& helpFile, QWidget* parent) {
     // One viewer per program, reused, so that repeated clicks do not pile up windows.
-    static QDialog* viewer = nullptr;
+    // QPointer: the viewer goes when its parent window does.
+    static QPointer<QDialog> viewer;
     static QTextBrowser* browser = nullptr;
     if (!viewer) {
         viewer = new QDialog(parent, Qt::Window);
