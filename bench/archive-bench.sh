@@ -13,7 +13,7 @@ work="$here/work/archive"
 rm -rf "$work"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
-for tool in jlha tar gzip python3 bc; do
+for tool in jlha tar gzip python3 bc cc; do
     command -v "$tool" >/dev/null || { echo "missing: $tool (make deps installs it)"; exit 1; }
 done
 
@@ -62,14 +62,18 @@ program="$work/program"
 make_program "$program" "$build"
 weekdays=(WEEK_MON=1 WEEK_TUE=1 WEEK_WED=1 WEEK_THU=1 WEEK_FRI=1 WEEK_SAT=1 WEEK_SUN=1)
 
-# The library alone, called as the tool calls it.
+# The library alone, called as the tool calls it, by a driver built here.
+cc -x c -o "$work/unlha-direct" - -ldl <<'C'
+#include <dlfcn.h>
+#include <stdint.h>
+int main(int argc, char** argv) {
+    void* library = dlopen(argv[1], RTLD_NOW);
+    int32_t (*unlha)(uintptr_t, const char*, char*, uint32_t) = library ? dlsym(library, "Unlha") : 0;
+    return argc == 3 && unlha && unlha(0, argv[2], 0, 0) == 0 ? 0 : 1;
+}
+C
 unlha_direct() {
-    python3 - "$build/bin/libunlha32.so" "$1" <<'PY'
-import ctypes, sys
-lib = ctypes.CDLL(sys.argv[1])
-lib.Unlha.argtypes = [ctypes.c_size_t, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_uint32]
-sys.exit(0 if lib.Unlha(0, sys.argv[2].encode(), None, 0) == 0 else 1)
-PY
+    "$work/unlha-direct" "$build/bin/libunlha32.so" "$1"
 }
 
 bench_tree() {
