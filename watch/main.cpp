@@ -9,9 +9,11 @@
 #include "ExeFolder.h"
 #include "MonitorWindow.h"
 #include "QtProcessLauncher.h"
+#include "SingleInstance.h"
 #include "SystemTrayShell.h"
 
 int main(int argc, char* argv[]) {
+    if (!velko::TakeSingleInstanceLock()) return 0;
     // Without a usable display (none at all, or one that is gone) Qt would abort;
     // the offscreen platform keeps the schedule running.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
