@@ -94,6 +94,7 @@ void MemberWriter::AddFile(const std::string& path, FileHandle file, const struc
     Pending& member = Push(path, st, "-lh5-");
     member.isFile = true;
     member.diskPath = diskPath;
+    member.file = std::move(file);
     ++files_;
     Crc16 crc;
     std::uint64_t total = 0;
@@ -105,7 +106,7 @@ void MemberWriter::AddFile(const std::string& path, FileHandle file, const struc
         job->history = window.size();
         job->input.resize(window.size() + want);
         std::copy(window.begin(), window.end(), job->input.begin());
-        const std::size_t got = ReadAt(file.Fd(), job->input.data() + job->history, want, total, diskPath);
+        const std::size_t got = ReadAt(member.file.Fd(), job->input.data() + job->history, want, total, diskPath);
         if (got == 0) break;  // the file shrank meanwhile
         job->input.resize(job->history + got);
         crc.Update(job->input.data() + job->history, got);
@@ -121,8 +122,9 @@ void MemberWriter::AddFile(const std::string& path, FileHandle file, const struc
     }
     member.header.originalSize = static_cast<std::uint32_t>(total);
     member.header.crc = crc.Value();
-    // Only a member of several pieces may need its file again.
-    if (pieces > 1) member.file = std::move(file);
+    // Only a member written piece by piece may need its file again; the others
+    // give theirs back now, so that waiting members hold no open files.
+    if (pieces <= 1 && !member.started) member.file = FileHandle();
     member.complete = true;
 }
 

@@ -102,8 +102,10 @@ TEST_F(ArchiveContent, EncoderEdgeInputs) {
         {"zeros 3 MB", std::string(3 << 20, '\0')},
         {"runs of 255 to 259", Repeated(std::string(255, 'a') + std::string(256, 'b') +
                                             std::string(257, 'c') + std::string(259, 'd'), 100000)},
-        // Compression does not pay: stored.
+        // Compression does not pay: stored, also when found out only after
+        // several pieces were written.
         {"random", RandomBytes(100000, 8)},
+        {"random 3 MB", RandomBytes(3 << 20, 13)},
         // Text across several pieces and many blocks.
         {"text 3 MB", Words(3 << 20, 9)},
         {"every byte value", Repeated(RandomBytes(256, 10) + Words(300, 11), 70000)},
