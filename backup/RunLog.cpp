@@ -2,28 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
+
+#include "AtomicFile.h"
+#include "UniqueFd.h"
 
 namespace velko {
 namespace {
-
-std::string FolderOf(const std::string& fileName) {
-    const std::size_t slash = fileName.rfind('/');
-    return slash == std::string::npos ? std::string(".") : fileName.substr(0, slash + 1);
-}
-
-bool ReadWholeFile(const std::string& fileName, std::string& content) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return false;
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 std::vector<std::string> SplitLines(const std::string& content) {
     std::vector<std::string> lines;
@@ -43,42 +30,16 @@ std::vector<std::string> SplitLines(const std::string& content) {
 // read, merge and replace a month's file.
 class FolderLock {
 public:
+    // Closing the descriptor at the end releases the lock.
     explicit FolderLock(const std::string& folder)
         : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ >= 0) {
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
+        while (fd_.Get() >= 0 && flock(fd_.Get(), LOCK_EX) != 0 && errno == EINTR) {
         }
     }
-    ~FolderLock() {
-        if (fd_ >= 0) close(fd_);  // releases the lock
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
 
 private:
-    int fd_;
+    UniqueFd fd_;
 };
-
-// Writes the content beside the file and renames it into place, so that a
-// failure never leaves a torn log.
-bool ReplaceFile(const std::string& fileName, const std::string& content) {
-    std::string temp = FolderOf(fileName) + ".velko-log-XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = fchmod(fd, 0644) == 0;
-    for (std::size_t done = 0; ok && done < content.size();) {
-        const ssize_t n = write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), fileName.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
-    return ok;
-}
 
 }  // namespace
 
@@ -88,18 +49,17 @@ void RunLog::AddLine(const std::string& line) {
 }
 
 void RunLog::LoadLog(const std::string& fileName) {
-    std::string content;
     syncedFile_ = fileName;
     syncedCount_ = 0;
-    if (!ReadWholeFile(fileName, content)) return;
-    lines_ = SplitLines(content);
+    const FileContent file = ReadWholeFile(fileName);
+    if (file.state != FileState::Read) return;
+    lines_ = SplitLines(file.bytes);
     syncedCount_ = lines_.size();
 }
 
 bool RunLog::SaveLog(const std::string& fileName) {
-    FolderLock lock(FolderOf(fileName));
-    std::string content;
-    ReadWholeFile(fileName, content);
+    FolderLock lock(std::filesystem::path(fileName).parent_path().string());
+    std::string content = ReadWholeFile(fileName).bytes;
     if (!content.empty() && content.back() != '\n') content += "\r\n";
     // What the file holds now stays: other processes may have added their runs.
     const std::size_t firstNew = fileName == syncedFile_ ? syncedCount_ : 0;

@@ -9,42 +9,11 @@
 #include <cerrno>
 #include <vector>
 
+#include "FileSystem.h"
+#include "UniqueFd.h"
+
 namespace velko {
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now and reports whether the last writes reached the file.
-    bool CloseChecked() {
-        const int fd = fd_;
-        fd_ = -1;
-        return close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 bool CopyByReadWrite(int in, int out) {
     static thread_local std::vector<char> buffer(1 << 18);
@@ -55,7 +24,7 @@ bool CopyByReadWrite(int in, int out) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(n))) return false;
+        if (!WriteAll(out, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return false;
     }
 }
 
@@ -88,18 +57,18 @@ bool KeepLinkTimes(int targetFolderFd, const char* name, const struct stat& sour
 CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd) {
     // O_NONBLOCK: should the entry have become a FIFO since it was listed, the
     // open must not wait for a writer; fstat then refuses it.
-    Fd in(openat(sourceFolderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd in(openat(sourceFolderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    if (in.get() < 0 || fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {false, 0};
-    const int flags = fcntl(in.get(), F_GETFL);
-    fcntl(in.get(), F_SETFL, flags & ~O_NONBLOCK);
+    if (in.Get() < 0 || fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return {false, 0};
+    const int flags = fcntl(in.Get(), F_GETFL);
+    fcntl(in.Get(), F_SETFL, flags & ~O_NONBLOCK);
 
-    Fd out(openat(targetFolderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (out.get() < 0) return {false, 0};
+    UniqueFd out(openat(targetFolderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (out.Get() < 0) return {false, 0};
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    const bool ok = CopyContent(in.get(), out.get(), st.st_size) &&
-                    fchmod(out.get(), st.st_mode & 07777) == 0 &&
-                    futimens(out.get(), times) == 0 && out.CloseChecked();
+    const bool ok = CopyContent(in.Get(), out.Get(), st.st_size) &&
+                    fchmod(out.Get(), st.st_mode & 07777) == 0 &&
+                    futimens(out.Get(), times) == 0 && out.Close();
     if (!ok) unlinkat(targetFolderFd, name, 0);
     return {ok, st.st_size};
 }

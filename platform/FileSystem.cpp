@@ -93,6 +93,18 @@ bool ForceFolders(const std::string& path) {
     return IsExistingFolder(path);
 }
 
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
 bool DeleteFile(const std::string& path) {
     return unlink(path.c_str()) == 0;
 }

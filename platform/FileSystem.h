@@ -5,6 +5,7 @@
 #include <dirent.h>
 
 #include <string>
+#include <string_view>
 
 namespace velko {
 
@@ -53,6 +54,9 @@ bool IsExistingFile(const std::string& path);
 bool CreateFolder(const std::string& path);
 // Creates a folder with all missing parents; true if the folder exists afterwards.
 bool ForceFolders(const std::string& path);
+
+// Writes all bytes, going on after interrupted or partial writes.
+bool WriteAll(int fd, std::string_view bytes);
 
 // Removes a file or a symbolic link (never what the link points to).
 bool DeleteFile(const std::string& path);

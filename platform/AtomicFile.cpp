@@ -1,5 +1,8 @@
 #include "AtomicFile.h"
 
+#include "FileSystem.h"
+#include "UniqueFd.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -8,28 +11,6 @@
 
 namespace velko {
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int Get() const { return fd_; }
-    // Closes now, reporting the error a delayed write may show only here.
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -44,18 +25,6 @@ bool IsWritable(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) != 0 &&
            ::access(path.c_str(), W_OK) == 0;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 // Creates a new file for the temporary copy; the name is unique to this
@@ -75,7 +44,7 @@ int CreateTemporary(const std::string& path, std::string& temporary) {
 
 FileContent ReadWholeFile(const std::string& path) {
     FileContent result;
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.Get() < 0) {
         result.state = errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unreadable;
         return result;
@@ -125,7 +94,7 @@ bool ReplaceFile(const std::string& path, std::string_view bytes) {
     const bool existed = ::stat(path.c_str(), &old) == 0;
 
     std::string temporary;
-    Descriptor fd(CreateTemporary(path, temporary));
+    UniqueFd fd(CreateTemporary(path, temporary));
     if (fd.Get() < 0) return false;
     bool ok = true;
     if (existed) {
@@ -143,7 +112,7 @@ bool ReplaceFile(const std::string& path, std::string_view bytes) {
         return false;
     }
     // Make the rename itself durable; the new content is complete either way.
-    Descriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.Get() >= 0) ::fsync(folder.Get());
     return true;
 }
