@@ -1,13 +1,9 @@
 #include "RunLog.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-
-#include <cerrno>
 #include <filesystem>
 
 #include "AtomicFile.h"
-#include "UniqueFd.h"
+#include "FolderLock.h"
 
 namespace velko {
 namespace {
@@ -26,21 +22,6 @@ std::vector<std::string> SplitLines(const std::string& content) {
     return lines;
 }
 
-// Holds an exclusive lock on the log folder while saves of several processes
-// read, merge and replace a month's file.
-class FolderLock {
-public:
-    // Closing the descriptor at the end releases the lock.
-    explicit FolderLock(const std::string& folder)
-        : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        while (fd_.Get() >= 0 && flock(fd_.Get(), LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-
-private:
-    UniqueFd fd_;
-};
-
 }  // namespace
 
 void RunLog::AddLine(const std::string& line) {
@@ -58,6 +39,7 @@ void RunLog::LoadLog(const std::string& fileName) {
 }
 
 bool RunLog::SaveLog(const std::string& fileName) {
+    // Several programs may save the same month at once: they take turns.
     FolderLock lock(std::filesystem::path(fileName).parent_path().string());
     std::string content = ReadWholeFile(fileName).bytes;
     if (!content.empty() && content.back() != '\n') content += "\r\n";

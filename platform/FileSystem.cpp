@@ -1,5 +1,9 @@
 #include "FileSystem.h"
 
+#include <sys/file.h>
+
+#include "FolderLock.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,6 +95,12 @@ bool ForceFolders(const std::string& path) {
     }
     mkdir(path.c_str(), 0777);
     return IsExistingFolder(path);
+}
+
+FolderLock::FolderLock(const std::string& folder)
+    : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    while (fd_.Get() >= 0 && flock(fd_.Get(), LOCK_EX) != 0 && errno == EINTR) {
+    }
 }
 
 bool WriteAll(int fd, std::string_view bytes) {

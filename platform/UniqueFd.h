@@ -2,28 +2,34 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 namespace velko {
 
 // Owns a file descriptor and closes it when it goes out of scope.
 class UniqueFd {
 public:
+    UniqueFd() = default;
     explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd() {
-        if (fd_ >= 0) ::close(fd_);
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
     }
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
 
     int Get() const { return fd_; }
     // Closes now, reporting the error a delayed write may show only here.
     bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
+        return ::close(std::exchange(fd_, -1)) == 0;
     }
 
 private:
-    int fd_;
+    int fd_ = -1;
 };
 
 }  // namespace velko

@@ -1,16 +1,13 @@
 #include "AddCommand.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <filesystem>
 #include <thread>
 
 #include "ArchiveFile.h"
 #include "CompressionQueue.h"
-#include "FileHandle.h"
+#include "FolderLock.h"
+#include "UniqueFd.h"
 #include "FileSystem.h"
 #include "MemberWriter.h"
 #include "SourceWalk.h"
@@ -22,20 +19,6 @@ namespace unlha {
 namespace {
 
 const std::uint8_t kEndOfArchive = 0;
-
-// Two commands on one archive at once (a scheduled run while the user runs one)
-// would each rename their own archive into place, and the first one's members
-// would be lost: commands on the same folder take turns instead.
-FileHandle LockFolderOf(const std::string& archive) {
-    const std::size_t slash = archive.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : archive.substr(0, slash + 1);
-    FileHandle handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (handle.Fd() >= 0) {
-        while (flock(handle.Fd(), LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-    return handle;  // a file system without locks is used unlocked
-}
 
 unsigned WorkerCount() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
@@ -67,7 +50,10 @@ std::string RunAddCommand(const AddRequest& request) {
     if (!velko::IsExistingFolder(request.source)) {
         throw UnlhaError(UNLHA_ERROR_SOURCE_MISSING, "no such folder: " + request.source);
     }
-    const FileHandle lock = LockFolderOf(request.archive);
+    // Two commands on one archive at once (a scheduled run while the user runs
+    // one) would each rename their own archive into place, and the first one's
+    // members would be lost: commands on the same folder take turns instead.
+    const velko::FolderLock lock(std::filesystem::path(request.archive).parent_path().string());
     const StoredArchive old(request.archive);
     ArchiveFile written(request.archive);
 

@@ -46,7 +46,7 @@ struct MemberWriter::Pending {
     MemberHeader header;
     bool isFile = false;
     std::string diskPath;
-    FileHandle file;  // kept for a second read should storing beat compressing
+    velko::UniqueFd file;  // kept for a second read should storing beat compressing
     std::deque<std::shared_ptr<CompressionJob>> jobs;
     bool complete = false;  // read to the end: size and CRC are known
     bool started = false;   // the header is written, pieces follow
@@ -85,7 +85,7 @@ void MemberWriter::AddLink(const std::string& path, const std::string& target, c
     while (OverLimits()) WriteFront();
 }
 
-void MemberWriter::AddFile(const std::string& path, FileHandle file, const struct stat& st,
+void MemberWriter::AddFile(const std::string& path, velko::UniqueFd file, const struct stat& st,
                            const std::string& diskPath) {
     const auto expected = static_cast<std::uint64_t>(st.st_size);
     if (expected > kMaxMemberSize) {
@@ -106,7 +106,7 @@ void MemberWriter::AddFile(const std::string& path, FileHandle file, const struc
         job->history = window.size();
         job->input.resize(window.size() + want);
         std::copy(window.begin(), window.end(), job->input.begin());
-        const std::size_t got = ReadAt(member.file.Fd(), job->input.data() + job->history, want, total, diskPath);
+        const std::size_t got = ReadAt(member.file.Get(), job->input.data() + job->history, want, total, diskPath);
         if (got == 0) break;  // the file shrank meanwhile
         job->input.resize(job->history + got);
         crc.Update(job->input.data() + job->history, got);
@@ -124,7 +124,7 @@ void MemberWriter::AddFile(const std::string& path, FileHandle file, const struc
     member.header.crc = crc.Value();
     // Only a member written piece by piece may need its file again; the others
     // give theirs back now, so that waiting members hold no open files.
-    if (pieces <= 1 && !member.started) member.file = FileHandle();
+    if (pieces <= 1 && !member.started) member.file = velko::UniqueFd();
     member.complete = true;
 }
 
@@ -224,7 +224,7 @@ void MemberWriter::StoreInstead(Pending& member, std::uint64_t dataOffset) {
     std::uint64_t total = 0;
     while (total < header.originalSize) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), header.originalSize - total));
-        const std::size_t got = ReadAt(member.file.Fd(), piece.data(), want, total, member.diskPath);
+        const std::size_t got = ReadAt(member.file.Get(), piece.data(), want, total, member.diskPath);
         if (got == 0) break;
         crc.Update(piece.data(), got);
         archive_.Write(piece.data(), got);

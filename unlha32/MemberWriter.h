@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "BitWriter.h"
-#include "FileHandle.h"
+#include "UniqueFd.h"
 #include "MemberHeader.h"
 
 namespace unlha {
@@ -33,7 +33,7 @@ public:
     void AddLink(const std::string& path, const std::string& target, const struct stat& st);
     // Reads the open regular file to its end (as it was when opened); diskPath
     // names it in reports. Throws UnlhaError.
-    void AddFile(const std::string& path, FileHandle file, const struct stat& st,
+    void AddFile(const std::string& path, velko::UniqueFd file, const struct stat& st,
                  const std::string& diskPath);
     // Writes everything still pending.
     void Finish();

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "FileHandle.h"
+#include "UniqueFd.h"
 #include "FileSystem.h"
 #include "MemberWriter.h"
 #include "Unlha32Api.h"
@@ -87,10 +87,10 @@ void SourceWalk::AddContents(const std::string& folder, const std::string& prefi
 void SourceWalk::AddFile(const std::string& diskPath, const std::string& member) {
     // Not following a link that took the file's place, and not waiting on a FIFO
     // that did.
-    FileHandle file(open(diskPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (file.Fd() < 0) CannotRead(diskPath, errno);
+    velko::UniqueFd file(open(diskPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.Get() < 0) CannotRead(diskPath, errno);
     struct stat st {};
-    if (fstat(file.Fd(), &st) != 0) CannotRead(diskPath, errno);
+    if (fstat(file.Get(), &st) != 0) CannotRead(diskPath, errno);
     if (!S_ISREG(st.st_mode) || skip_(st)) return;
     writer_.AddFile(member, std::move(file), st, diskPath);
 }
