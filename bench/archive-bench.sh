@@ -9,9 +9,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
-work="$here/work/archive"
-rm -rf "$work"
-mkdir -p "$work"
+work=$(scratch_folder archive)
 trap 'rm -rf "$work"' EXIT
 for tool in jlha tar gzip python3 bc cc; do
     command -v "$tool" >/dev/null || { echo "missing: $tool (make deps installs it)"; exit 1; }

@@ -30,3 +30,12 @@ median() {
 ratio() {
     echo "scale=3; $1 / $2" | bc -l
 }
+
+# A scratch folder below bench/work, emptied now and removed when the script ends.
+# Usage: work=$(scratch_folder NAME); the caller sets: trap 'rm -rf "$work"' EXIT
+scratch_folder() {
+    local folder="$here/work/$1"
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    echo "$folder"
+}

@@ -5,9 +5,7 @@ set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
-work="$here/work/copy"
-rm -rf "$work"
-mkdir -p "$work"
+work=$(scratch_folder copy)
 trap 'rm -rf "$work"' EXIT
 
 echo "building the trees..."

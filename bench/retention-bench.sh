@@ -12,9 +12,7 @@ if [ ! -x "$driver" ] && ! cmake --build "$build" --target retention_bench >/dev
     echo "the driver retention_bench is not part of the build (bench/retention)"
     exit 1
 fi
-work="$here/work/retention"
-rm -rf "$work"
-mkdir -p "$work"
+work=$(scratch_folder retention)
 trap 'rm -rf "$work"' EXIT
 rounds=${ROUNDS:-5}
 
