@@ -6,6 +6,7 @@
 
 #include "Clock.h"
 #include "Dialogs.h"
+#include "DisplayFallback.h"
 #include "ExeFolder.h"
 #include "MonitorWindow.h"
 #include "QtProcessLauncher.h"
@@ -14,9 +15,8 @@
 
 int main(int argc, char* argv[]) {
     if (!velko::TakeSingleInstanceLock()) return 0;
-    // Without a usable display (none at all, or one that is gone) Qt would abort;
-    // the offscreen platform keeps the schedule running.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
+    // Without a usable display the schedule still runs.
+    velko::ChooseDisplayPlatform();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("VelkoBauck監視"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -7,6 +7,7 @@
 #include "BackupRun.h"
 #include "Clock.h"
 #include "Dialogs.h"
+#include "DisplayFallback.h"
 #include "ExeFolder.h"
 #include "ProgressWindow.h"
 #include "SettingsWindow.h"
@@ -14,7 +15,7 @@
 
 int main(int argc, char* argv[]) {
     // A run started by a scheduler may find no display, or one that is gone.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
+    velko::ChooseDisplayPlatform();
     // Decided before Qt takes its own options out of the command line.
     const bool autoMode = velko::IsAutoCommandLine(argc, argv);
 
