@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "FileCopy.h"
 #include "FileSystem.h"
@@ -40,14 +39,20 @@ bool CopyWalk::IsExcluded(int folderFd) const {
            st.st_ino == excludedInode_;
 }
 
-bool CopyWalk::CountFiles(const std::string& folder) {
-    return CountIn(OpenFolder(folder));
+std::optional<UniqueFd> CopyWalk::OpenSubfolder(int parentFd, const char* name) const {
+    UniqueFd folder(OpenFolderAt(parentFd, name));
+    if (folder.Get() >= 0 && IsExcluded(folder.Get())) return std::nullopt;
+    return folder;
 }
 
-bool CopyWalk::CountIn(int folderFd) {
+bool CopyWalk::CountFiles(const std::string& folder) {
+    return CountIn(UniqueFd(OpenFolder(folder)));
+}
+
+bool CopyWalk::CountIn(UniqueFd folder) {
     view_.ShowFileCount(fileCount_);
     pump_.ProcessPendingMessages();
-    FolderListing listing(folderFd);
+    FolderListing listing(folder.Release());
     FolderEntry entry{};
     while (listing.Next(entry)) {
         if (abortRequested_) return false;
@@ -55,14 +60,11 @@ bool CopyWalk::CountIn(int folderFd) {
             ++fileCount_;
             continue;
         }
-        const int subfolderFd = OpenFolderAt(listing.Fd(), entry.name);
-        if (subfolderFd >= 0 && IsExcluded(subfolderFd)) {
-            close(subfolderFd);
-            continue;
-        }
+        std::optional<UniqueFd> subfolder = OpenSubfolder(listing.Fd(), entry.name);
+        if (!subfolder) continue;
         view_.ShowFileCount(fileCount_);
         pump_.ProcessPendingMessages();
-        if (!CountIn(subfolderFd)) return false;
+        if (!CountIn(std::move(*subfolder))) return false;
     }
     return true;
 }
@@ -74,17 +76,15 @@ void CopyWalk::StartCopy() {
 }
 
 bool CopyWalk::CopyFolder(const std::string& destination, const std::string& source) {
-    const int destinationFd = OpenFolder(destination);
-    if (destinationFd < 0) return false;
-    const bool ok = CopyIn(destinationFd, OpenFolder(source));
-    close(destinationFd);
-    return ok;
+    const UniqueFd destinationFolder(OpenFolder(destination));
+    return destinationFolder.Get() >= 0 &&
+           CopyIn(destinationFolder.Get(), UniqueFd(OpenFolder(source)));
 }
 
-bool CopyWalk::CopyIn(int destinationFd, int sourceFd) {
+bool CopyWalk::CopyIn(int destinationFd, UniqueFd source) {
     view_.SetGaugePosition(copiedCount_);
     pump_.ProcessPendingMessages();
-    FolderListing listing(sourceFd);
+    FolderListing listing(source.Release());
     FolderEntry entry{};
     while (listing.Next(entry)) {
         if (abortRequested_) return false;
@@ -115,24 +115,12 @@ bool CopyWalk::CopyIn(int destinationFd, int sourceFd) {
 }
 
 bool CopyWalk::CopySubfolder(int destinationFd, int sourceFd, const char* name) {
-    const int sourceSubFd = OpenFolderAt(sourceFd, name);
-    if (sourceSubFd >= 0 && IsExcluded(sourceSubFd)) {
-        close(sourceSubFd);
-        return true;
-    }
+    std::optional<UniqueFd> source = OpenSubfolder(sourceFd, name);
+    if (!source) return true;
     // The copy is a new folder; a source that cannot be listed leaves it empty.
-    if (mkdirat(destinationFd, name, 0777) != 0) {
-        if (sourceSubFd >= 0) close(sourceSubFd);
-        return false;
-    }
-    const int destinationSubFd = OpenFolderAt(destinationFd, name);
-    if (destinationSubFd < 0) {
-        if (sourceSubFd >= 0) close(sourceSubFd);
-        return false;
-    }
-    const bool ok = CopyIn(destinationSubFd, sourceSubFd);
-    close(destinationSubFd);
-    return ok;
+    if (mkdirat(destinationFd, name, 0777) != 0) return false;
+    const UniqueFd destination(OpenFolderAt(destinationFd, name));
+    return destination.Get() >= 0 && CopyIn(destination.Get(), std::move(*source));
 }
 
 }  // namespace velko

@@ -6,11 +6,13 @@
 // sockets and devices are left out. The backup destination is never entered,
 // so a destination inside a source does not copy backups into themselves.
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
 #include "MessagePump.h"
 #include "ProgressView.h"
+#include "UniqueFd.h"
 
 namespace velko {
 
@@ -35,10 +37,13 @@ public:
     int CopiedCount() const { return copiedCount_; }
 
 private:
-    // The walks take over the source descriptors they are given (-1: cannot be listed).
-    bool CountIn(int folderFd);
-    bool CopyIn(int destinationFd, int sourceFd);
+    // A source folder that cannot be opened comes as a closed descriptor and
+    // counts as empty.
+    bool CountIn(UniqueFd folder);
+    bool CopyIn(int destinationFd, UniqueFd source);
     bool CopySubfolder(int destinationFd, int sourceFd, const char* name);
+    // Nothing for the excluded folder.
+    std::optional<UniqueFd> OpenSubfolder(int parentFd, const char* name) const;
     bool IsExcluded(int folderFd) const;
 
     ProgressView& view_;

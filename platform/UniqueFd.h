@@ -23,6 +23,8 @@ public:
     }
 
     int Get() const { return fd_; }
+    // Hands the descriptor over to a new owner.
+    int Release() { return std::exchange(fd_, -1); }
     // Closes now, reporting the error a delayed write may show only here.
     bool Close() {
         return ::close(std::exchange(fd_, -1)) == 0;
