@@ -20,25 +20,23 @@ constexpr std::size_t kBufferSize = 1 << 20;
 ArchiveFile::ArchiveFile(const std::string& finalPath) : finalPath_(finalPath) {
     // A name of our own beside the archive; the archive's folder is locked by
     // the caller, so only leftovers of a killed run can be in the way.
-    for (int attempt = 0; fd_ < 0; ++attempt) {
+    for (int attempt = 0; fd_.Get() < 0; ++attempt) {
         path_ = finalPath + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(attempt);
-        fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && (errno != EEXIST || attempt == 100)) {
+        fd_ = velko::UniqueFd(open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd_.Get() < 0 && (errno != EEXIST || attempt == 100)) {
             throw UnlhaError(UNLHA_ERROR_CANNOT_WRITE, SystemMessage("cannot create", path_, errno));
         }
     }
     struct stat st {};
-    fstat(fd_, &st);
+    fstat(fd_.Get(), &st);
     device_ = st.st_dev;
     inode_ = st.st_ino;
     buffer_.reserve(kBufferSize);
 }
 
 ArchiveFile::~ArchiveFile() {
-    if (fd_ >= 0) {
-        close(fd_);
-        unlink(path_.c_str());
-    }
+    // Not committed: the unfinished file goes.
+    if (fd_.Get() >= 0) unlink(path_.c_str());
 }
 
 void ArchiveFile::Fail(int error) const {
@@ -49,7 +47,7 @@ void ArchiveFile::Flush() {
     const std::uint8_t* p = buffer_.data();
     std::size_t left = buffer_.size();
     while (left > 0) {
-        const ssize_t n = pwrite(fd_, p, left, static_cast<off_t>(flushed_));
+        const ssize_t n = pwrite(fd_.Get(), p, left, static_cast<off_t>(flushed_));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) Fail(n < 0 ? errno : ENOSPC);
         p += n;
@@ -72,7 +70,7 @@ void ArchiveFile::Write(const void* data, std::size_t size) {
 
 void ArchiveFile::WriteAt(std::uint64_t offset, const std::vector<std::uint8_t>& bytes) {
     Flush();
-    if (pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset)) !=
+    if (pwrite(fd_.Get(), bytes.data(), bytes.size(), static_cast<off_t>(offset)) !=
         static_cast<ssize_t>(bytes.size())) {
         Fail(errno);
     }
@@ -84,11 +82,11 @@ void ArchiveFile::CopyFrom(int fd, std::uint64_t offset, std::uint64_t size) {
     auto out = static_cast<off_t>(flushed_);
     while (size > 0) {
         // In the kernel where it can; a plain read and write elsewhere.
-        ssize_t n = copy_file_range(fd, &in, fd_, &out, size, 0);
+        ssize_t n = copy_file_range(fd, &in, fd_.Get(), &out, size, 0);
         if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
             std::vector<std::uint8_t> piece(std::min<std::uint64_t>(size, kBufferSize));
             n = pread(fd, piece.data(), piece.size(), in);
-            if (n > 0 && pwrite(fd_, piece.data(), static_cast<std::size_t>(n), out) != n) Fail(errno);
+            if (n > 0 && pwrite(fd_.Get(), piece.data(), static_cast<std::size_t>(n), out) != n) Fail(errno);
             if (n > 0) in += n, out += n;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -101,16 +99,15 @@ void ArchiveFile::CopyFrom(int fd, std::uint64_t offset, std::uint64_t size) {
 
 void ArchiveFile::TruncateTo(std::uint64_t offset) {
     Flush();
-    if (ftruncate(fd_, static_cast<off_t>(offset)) != 0) Fail(errno);
+    if (ftruncate(fd_.Get(), static_cast<off_t>(offset)) != 0) Fail(errno);
     flushed_ = offset;
 }
 
 void ArchiveFile::Commit() {
     Flush();
-    if (fdatasync(fd_) != 0) Fail(errno);
+    if (fdatasync(fd_.Get()) != 0) Fail(errno);
     if (rename(path_.c_str(), finalPath_.c_str()) != 0) Fail(errno);
-    close(fd_);
-    fd_ = -1;
+    fd_.Close();
 }
 
 }  // namespace unlha

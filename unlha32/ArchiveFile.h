@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "UniqueFd.h"
+
 namespace unlha {
 
 class ArchiveFile {
@@ -32,7 +34,7 @@ public:
     // The descriptor, with everything written so far in the file: to copy from.
     int FlushedFd() {
         Flush();
-        return fd_;
+        return fd_.Get();
     }
 
     // Is this the file being written? (It may lie in the folder being packed.)
@@ -47,7 +49,7 @@ private:
 
     std::string finalPath_;
     std::string path_;
-    int fd_ = -1;
+    velko::UniqueFd fd_;
     dev_t device_ = 0;
     ino_t inode_ = 0;
     std::vector<std::uint8_t> buffer_;

@@ -28,13 +28,14 @@ bool ReadExactly(int fd, std::uint8_t* p, std::size_t size, std::uint64_t offset
 }  // namespace
 
 StoredArchive::StoredArchive(const std::string& path) {
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) {
+    // Owned from here on, so that an archive refused below is closed again.
+    fd_ = velko::UniqueFd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd_.Get() < 0) {
         if (errno == ENOENT) return;
         throw UnlhaError(UNLHA_ERROR_BAD_ARCHIVE, SystemMessage("cannot open the archive", path, errno));
     }
     struct stat st {};
-    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd_.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         throw UnlhaError(UNLHA_ERROR_BAD_ARCHIVE, "not an archive file: " + path);
     }
     device_ = st.st_dev;
@@ -50,18 +51,18 @@ StoredArchive::StoredArchive(const std::string& path) {
         // The end: a zero byte as the last one, or (leniently) no marker at all.
         std::uint8_t first[2];
         if (offset == fileSize) break;
-        if (!ReadExactly(fd_, first, 1, offset)) throw bad("cannot read the archive");
+        if (!ReadExactly(fd_.Get(), first, 1, offset)) throw bad("cannot read the archive");
         if (first[0] == 0) {
             // Anything after the end marker would be lost by extending: refuse.
             if (offset + 1 != fileSize) throw bad("data after the end of the archive");
             break;
         }
-        if (!ReadExactly(fd_, first, 2, offset)) throw bad("broken member header");
+        if (!ReadExactly(fd_.Get(), first, 2, offset)) throw bad("broken member header");
         const std::size_t headerSize = first[0] | (first[1] << 8);
         header.resize(headerSize);
         HeaderSummary summary;
         if (headerSize < kFixedHeaderSize || offset + headerSize > fileSize ||
-            !ReadExactly(fd_, header.data(), headerSize, offset) || !DecodeHeader(header, summary)) {
+            !ReadExactly(fd_.Get(), header.data(), headerSize, offset) || !DecodeHeader(header, summary)) {
             throw bad("broken member header");
         }
         const std::uint64_t size = headerSize + std::uint64_t{summary.packedSize};
@@ -71,12 +72,8 @@ StoredArchive::StoredArchive(const std::string& path) {
     }
 }
 
-StoredArchive::~StoredArchive() {
-    if (fd_ >= 0) close(fd_);
-}
-
 bool StoredArchive::IsSameFile(dev_t device, ino_t inode) const {
-    return fd_ >= 0 && device == device_ && inode == inode_;
+    return fd_.Get() >= 0 && device == device_ && inode == inode_;
 }
 
 }  // namespace unlha

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "UniqueFd.h"
+
 namespace unlha {
 
 struct StoredMember {
@@ -19,18 +21,17 @@ public:
     // Opens and reads the archive if there is one; throws UnlhaError when it
     // cannot be read or is not a sound archive.
     explicit StoredArchive(const std::string& path);
-    ~StoredArchive();
     StoredArchive(const StoredArchive&) = delete;
     StoredArchive& operator=(const StoredArchive&) = delete;
 
-    bool Exists() const { return fd_ >= 0; }
-    int Fd() const { return fd_; }
+    bool Exists() const { return fd_.Get() >= 0; }
+    int Fd() const { return fd_.Get(); }
     const std::vector<StoredMember>& Members() const { return members_; }
     // Is this the archive file? (It may lie in the folder being packed.)
     bool IsSameFile(dev_t device, ino_t inode) const;
 
 private:
-    int fd_ = -1;
+    velko::UniqueFd fd_;
     dev_t device_ = 0;
     ino_t inode_ = 0;
     std::vector<StoredMember> members_;
