@@ -42,6 +42,19 @@ void TypeIntoCell(ToolFixture& f, const char* grid, int row, const QString& text
     QTest::keyClicks(editor, text);
 }
 
+// A valid settings file; returns its content as written.
+std::string SavedSettings(ToolFixture& f) {
+    f.WriteSettings("TO=" + f.temp.MakeFolder("backup") + "\n");
+    return ReadFile(f.SettingsFile());
+}
+
+// Starts the window and changes a setting as the user does (keep 14 -> 15 days).
+TForm2& StartAndChangeKeepDays(ToolFixture& f) {
+    TForm2& window = f.Start();
+    QTest::keyClick(f.Find<QSpinBox>("SpinDel"), Qt::Key_Up);
+    return window;
+}
+
 }  // namespace
 
 class SettingsWindowTest : public QObject {
@@ -247,10 +260,8 @@ private slots:
         QFETCH(bool, written);
         QFETCH(QStringList, messages);
         ToolFixture f;
-        f.WriteSettings("TO=" + f.temp.MakeFolder("backup") + "\n");
-        const std::string before = ReadFile(f.SettingsFile());
-        TForm2& window = f.Start();
-        QTest::keyClick(f.Find<QSpinBox>("SpinDel"), Qt::Key_Up);
+        const std::string before = SavedSettings(f);
+        TForm2& window = StartAndChangeKeepDays(f);
         if (!firstTime.isEmpty()) {
             BackupSettings settings = window.GatherSettings();
             settings.Times[0] = firstTime.toStdString();
@@ -296,10 +307,8 @@ private slots:
     void unwritableSettingsFileShowsTheErrorBox() {
         QFETCH(QString, button);
         ToolFixture f;
-        f.WriteSettings("TO=" + f.temp.MakeFolder("backup") + "\n");
-        const std::string before = ReadFile(f.SettingsFile());
-        TForm2& window = f.Start();
-        QTest::keyClick(f.Find<QSpinBox>("SpinDel"), Qt::Key_Up);
+        const std::string before = SavedSettings(f);
+        TForm2& window = StartAndChangeKeepDays(f);
         MakeUnwritable(f.SettingsFile());
         f.dialogs.answers = {true};
 
