@@ -16,8 +16,9 @@ for tool in jlha tar gzip python3 bc cc; do
 done
 
 echo "building the trees..."
-python3 - "$work/src/text" "$work/src/small" <<'PY'
+PYTHONPATH="$here" python3 - "$work/src/text" "$work/src/small" <<'PY'
 import os, random, shutil, sys
+from small_tree import make_small_tree
 text, small = sys.argv[1], sys.argv[2]
 # 50 MB of real text: header files in a fixed order.
 headers = []
@@ -41,19 +42,16 @@ if total < 50 << 20:
 # 20,000 small files: text, random bytes and text with binary in between.
 random.seed(7)
 blob = b"".join(corpus)
-for d in range(200):
-    folder = os.path.join(small, f"dir{d:03}", f"sub{d % 7}")
-    os.makedirs(folder, exist_ok=True)
-    if d % 10 == 0:
-        os.makedirs(os.path.join(small, f"dir{d:03}", "empty"), exist_ok=True)
-    for f in range(100):
-        size = random.randint(256, 8192)
-        at = random.randrange(len(blob) - size)
-        kind = f % 3
-        data = (blob[at:at + size] if kind == 0 else os.urandom(size) if kind == 1
-                else blob[at:at + size // 2] + os.urandom(size // 4) + blob[at:at + size // 4])
-        with open(os.path.join(folder, f"file{f:03}.{['txt', 'bin', 'mix'][kind]}"), "wb") as out:
-            out.write(data)
+
+def mixed(f):
+    size = random.randint(256, 8192)
+    at = random.randrange(len(blob) - size)
+    kind = f % 3
+    data = (blob[at:at + size] if kind == 0 else os.urandom(size) if kind == 1
+            else blob[at:at + size // 2] + os.urandom(size // 4) + blob[at:at + size // 4])
+    return ["txt", "bin", "mix"][kind], data
+
+make_small_tree(small, mixed)
 PY
 
 program="$work/program"

@@ -9,18 +9,12 @@ work=$(scratch_folder copy)
 trap 'rm -rf "$work"' EXIT
 
 echo "building the trees..."
-python3 - "$work/small" "$work/big" <<'PY'
+PYTHONPATH="$here" python3 - "$work/small" "$work/big" <<'PY'
 import os, random, sys
+from small_tree import make_small_tree
 small, big = sys.argv[1], sys.argv[2]
 random.seed(7)
-for d in range(200):
-    folder = os.path.join(small, f"dir{d:03}", f"sub{d % 7}")
-    os.makedirs(folder, exist_ok=True)
-    if d % 10 == 0:
-        os.makedirs(os.path.join(small, f"dir{d:03}", "empty"), exist_ok=True)
-    for f in range(100):
-        with open(os.path.join(folder, f"file{f:03}.dat"), "wb") as out:
-            out.write(os.urandom(random.randint(1024, 8192)))
+make_small_tree(small, lambda f: ("dat", os.urandom(random.randint(1024, 8192))))
 os.makedirs(big, exist_ok=True)
 for i in range(4):
     with open(os.path.join(big, f"big{i}.bin"), "wb") as out:
