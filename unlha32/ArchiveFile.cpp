@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "CopyRange.h"
 #include "Unlha32Api.h"
 #include "UnlhaError.h"
 
@@ -68,20 +69,9 @@ void ArchiveFile::CopyFrom(int fd, std::uint64_t offset, std::uint64_t size) {
     Flush();
     auto in = static_cast<off_t>(offset);
     auto out = static_cast<off_t>(flushed_);
-    while (size > 0) {
-        // In the kernel where it can; a plain read and write elsewhere.
-        ssize_t n = copy_file_range(fd, &in, file_.Fd(), &out, size, 0);
-        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
-            std::vector<std::uint8_t> piece(std::min<std::uint64_t>(size, kBufferSize));
-            n = pread(fd, piece.data(), piece.size(), in);
-            if (n > 0 && pwrite(file_.Fd(), piece.data(), static_cast<std::size_t>(n), out) != n) Fail(errno);
-            if (n > 0) in += n, out += n;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) Fail(errno);
-        if (n == 0) Fail(EIO);  // the old archive ended early
-        size -= static_cast<std::uint64_t>(n);
-    }
+    const std::int64_t copied = velko::CopyRange(fd, &in, file_.Fd(), &out, size);
+    if (copied < 0) Fail(errno);
+    if (static_cast<std::uint64_t>(copied) != size) Fail(EIO);  // the old archive ended early
     flushed_ = static_cast<std::uint64_t>(out);
 }
 
