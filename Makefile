@@ -3,12 +3,13 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES   := $(shell grep -v '^\#' tools/debian-packages.txt)
 CTEST_ENV  := QT_QPA_PLATFORM=offscreen
 
-.PHONY: all deps build build-asan run test test-asan bench install uninstall clean
+.PHONY: all deps build build-asan run test test-asan test-tsan bench install uninstall clean
 
 all: build
 
@@ -39,10 +40,22 @@ run: build
 test: build
 	cd $(BUILD) && $(CTEST_ENV) ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan
+	$(MAKE) test-tsan
 
 test-asan: build-asan
 	cd $(ASAN_BUILD) && $(CTEST_ENV) ASAN_OPTIONS=detect_leaks=1 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+# The tests whose code starts threads (a run's job, the archiver's compression
+# queue), under ThreadSanitizer. Qt itself is not built for it, so the window's
+# job thread is checked through the same job on a plain thread.
+$(TSAN_BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELKO_SANITIZE_THREAD=ON
+
+test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target backup_tests unlha32_tests unlha32
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) \
+	    -R '^(BackupRun|unlha32)\.' -E 'Large'
 
 bench: build
 	bench/run-all.sh $(BUILD)
@@ -58,4 +71,4 @@ uninstall:
 	tools/uninstall.sh "$(PREFIX)"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "RunFixture.h"
 #include "SettingsStore.h"
@@ -89,6 +91,32 @@ TEST(BackupRun, AbortStopsTheWalkAndIsReported) {
     EXPECT_EQ(f.Execute(true), RunOutcome::Failed);
     EXPECT_EQ(f.log.Lines()[1], "\tバックアップを中断しました");
     EXPECT_EQ(f.progress.hidden, 1);
+}
+
+// The window runs the job on a thread of its own and sets the abort request
+// from its thread: the job sees it at its next entry.
+TEST(BackupRun, AJobOnItsOwnThreadStopsWhenAskedFromAnother) {
+    RunFixture f;
+    for (int i = 0; i < 200; ++i) f.temp.Write("data/Docs/f" + std::to_string(i), "x");
+    BackupRun& run = f.Start({At(2024, 3, 15, 12, 0, 0)});
+    std::optional<JobPlan> plan = run.BeginRun(true);
+    ASSERT_TRUE(plan);
+    std::atomic<bool> working = false;
+    f.observer.onReport = [&] {
+        if (f.observer.reports != 2) return;
+        working = true;
+        while (!run.AbortRequested) std::this_thread::yield();
+    };
+    std::unique_ptr<BackupJob> job = run.MakeJob(std::move(*plan), f.observer);
+    bool done = true;
+    std::thread worker([&] { done = job->MakeBackup(); });
+    while (!working) std::this_thread::yield();
+    run.AbortRequested = true;
+    worker.join();
+
+    EXPECT_EQ(run.EndRun(done), RunOutcome::Failed);
+    EXPECT_EQ(f.log.Lines()[1], "\tバックアップを中断しました");
+    EXPECT_FALSE(std::filesystem::exists(f.destination + "2403/15/1200/Docs/f0"));
 }
 
 TEST(BackupRun, ArchiveModeWithoutArchiverIsRefusedBeforeAnythingHappens) {
