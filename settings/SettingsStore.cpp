@@ -97,8 +97,11 @@ void WriteSettings(const std::string& path, const BackupSettings& settings) {
     FileContent old = ReadWholeFile(*target);
     if (old.state == FileState::Unreadable) throw SettingsWriteError(path);
 
-    ProfileFile profile(std::move(old.bytes));
+    ProfileFile profile(old.bytes);
     ForEachKey(settings, KeyWriter(profile, path), KeySet::All);
+    // Every run saves the settings it uses, mostly unchanged: a file that
+    // already holds them is left as it is, and the run spares two syncs.
+    if (old.state == FileState::Read && profile.Content() == old.bytes) return;
     if (!ReplaceFile(*target, profile.Content())) throw SettingsWriteError(path);
 }
 

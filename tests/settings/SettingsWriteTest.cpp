@@ -79,6 +79,25 @@ TEST_F(SettingsWrite, RecordReadsBackAsWritten) {
     EXPECT_EQ(monitor.Times[0], "1200");
 }
 
+// A save of what the file holds already leaves the file itself alone; a
+// change still replaces it.
+TEST_F(SettingsWrite, UnchangedSettingsLeaveTheFileAsItIs) {
+    WriteSettings(Path(), Changed());
+    struct stat before {};
+    ASSERT_EQ(stat(Path().c_str(), &before), 0);
+    WriteSettings(Path(), Changed());
+    struct stat after {};
+    ASSERT_EQ(stat(Path().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    BackupSettings changed = Changed();
+    changed.DeleteKeep = 7;
+    WriteSettings(Path(), changed);
+    ASSERT_EQ(stat(Path().c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadToolSettings(Path()), changed);
+}
+
 TEST_F(SettingsWrite, ExistingFileKeepsForeignLinesAndItsLineBreaks) {
     folder_.Write("VelkoBackup.INI",
                   "; my settings\r\n"
