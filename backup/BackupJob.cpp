@@ -3,18 +3,10 @@
 #include "DatePattern.h"
 #include "FileSystem.h"
 #include "FolderPath.h"
+#include "PackSources.h"
 #include "Retention.h"
 
 namespace velko {
-namespace {
-
-// Paths travel to the archiver inside double quotes; a path holding one would
-// change what the command says.
-bool QuotesSafely(const std::string& text) {
-    return text.find('"') == std::string::npos;
-}
-
-}  // namespace
 
 BackupJob::BackupJob(JobPlan plan, const Clock& clock, ArchiverBinding& archiver,
                      JobObserver& observer, const std::atomic<bool>& abortRequested)
@@ -23,6 +15,7 @@ BackupJob::BackupJob(JobPlan plan, const Clock& clock, ArchiverBinding& archiver
       archiver_(archiver),
       observer_(observer),
       abortRequested_(abortRequested),
+      failures_(observer),
       walk_(observer, abortRequested) {}
 
 bool BackupJob::MakeBackup() {
@@ -50,24 +43,11 @@ bool BackupJob::MakeBackup() {
         const std::string source = WithTrailingSlash(cell);
         if (!IsExistingFolder(source) || !walk_.CountFiles(source)) return false;
     }
-    return settings.UseArchive ? PackSources(target, backupMoment) : CopySources(target);
-}
-
-bool BackupJob::PackSources(const std::string& targetFolder, DateTime backupMoment) {
-    const std::string archiveName = FormatDateTime("yymmdd_hhnn", backupMoment) + ".lzh";
-    archiver_.UnlhaSetBackGroundMode(false);
-    if (!QuotesSafely(targetFolder)) return false;
-    const std::string LhaArchiveArg = "a -x1 -r2 \"" + targetFolder + archiveName + "\" ";
-    for (const std::string& cell : plan_.settings.Sources) {
-        if (cell.empty()) continue;
-        if (abortRequested_ || !QuotesSafely(cell)) return false;
-        const SourceParts parts = SplitSource(WithTrailingSlash(cell));
-        const std::string LhaBaseArg = "\"" + parts.parent + "\" ";
-        const std::string commandLine = LhaArchiveArg + LhaBaseArg + "\"" + parts.name + "*\"";
-        std::string output;
-        if (archiver_.Unlha(plan_.windowHandle, commandLine, output, 0) != 0) return false;
-    }
-    return true;
+    const bool done = settings.UseArchive
+                          ? PackSources(plan_, target, backupMoment, archiver_, abortRequested_, failures_)
+                          : CopySources(target);
+    failures_.Finish();
+    return done;
 }
 
 bool BackupJob::CopySources(const std::string& targetFolder) {

@@ -13,6 +13,7 @@
 #include "Clock.h"
 #include "CopyWalk.h"
 #include "DateTime.h"
+#include "FailureLog.h"
 #include "JobObserver.h"
 
 namespace velko {
@@ -34,7 +35,6 @@ public:
     bool MakeBackup();
 
 private:
-    bool PackSources(const std::string& targetFolder, DateTime backupMoment);
     bool CopySources(const std::string& targetFolder);
 
     const JobPlan plan_;
@@ -42,6 +42,7 @@ private:
     ArchiverBinding& archiver_;
     JobObserver& observer_;
     const std::atomic<bool>& abortRequested_;
+    FailureLog failures_;
     CopyWalk walk_;
 };
 
