@@ -198,10 +198,24 @@ TEST_F(SettingsWrite, MissingFolderOrAFolderInPlaceOfTheFileFails) {
     EXPECT_TRUE(fs::is_directory(Path()));
 }
 
-TEST_F(SettingsWrite, TextWithALineBreakIsRefusedBeforeTheFileIsTouched) {
+// Whatever is saved is read back byte for byte: a folder that the window
+// showed is never read back as another one.
+TEST_F(SettingsWrite, TextsComeBackAsWritten) {
+    for (const std::string& text : {"/media/usb/Backup "s, " /lead"s, "/tab\t"s, "\"/quoted\""s, "'/single'"s,
+                                    "\"/half"s, "/in \"side\" quotes"s, "\"\""s, " "s, std::string(2047, 'x')}) {
+        BackupSettings record;
+        record.Destination = text;
+        record.Sources[9] = text;
+        WriteSettings(Path(), record);
+        EXPECT_EQ(ReadToolSettings(Path()).Destination, text);
+        EXPECT_EQ(ReadToolSettings(Path()).Sources[9], text);
+    }
+}
+
+TEST_F(SettingsWrite, TextThatCannotComeBackIsRefusedBeforeTheFileIsTouched) {
     const std::string old = "[Backup]\nTO=/old/\n";
     folder_.Write("VelkoBackup.INI", old);
-    for (const std::string& text : {"/a\nWEEK_MON=0"s, "/a\r"s, "/a\0b"s}) {
+    for (const std::string& text : {"/a\nWEEK_MON=0"s, "/a\r"s, "/a\0b"s, "/" + std::string(2047, 'x')}) {
         BackupSettings record;
         record.Sources[3] = text;
         EXPECT_THROW(WriteSettings(Path(), record), SettingsWriteError);
