@@ -35,7 +35,8 @@ public:
     bool MakeBackup();
 
 private:
-    bool CopySources(const std::string& targetFolder);
+    bool CopySources(const std::string& root, const std::string& targetFolder);
+    bool SyncToDisk(const std::string& targetFolder);
 
     const JobPlan plan_;
     const Clock& clock_;

@@ -1,5 +1,6 @@
 #include "FailureLog.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace velko {
@@ -11,6 +12,10 @@ void FailureLog::Add(const std::string& line) {
 void FailureLog::Finish() {
     if (count_ > kMaxFailureLines)
         log_.AddLine("\tほかに " + std::to_string(count_ - kMaxFailureLines) + " 件の失敗があります");
+}
+
+bool IsDestinationWide(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EROFS || error == EIO;
 }
 
 std::string CannotCopy(const std::string& path, int error) {

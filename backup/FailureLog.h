@@ -27,6 +27,10 @@ private:
     std::size_t count_ = 0;
 };
 
+// A failure of the destination as a whole (no space, over quota, read-only,
+// I/O errors): nothing after it can be saved there.
+bool IsDestinationWide(int error);
+
 // "path をコピーできません: reason", with the system's text for errno.
 std::string CannotCopy(const std::string& path, int error);
 

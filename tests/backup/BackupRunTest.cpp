@@ -68,7 +68,9 @@ TEST(BackupRun, SecondCopyRunInTheSameMinuteFails) {
     EXPECT_EQ(f.Execute(true), RunOutcome::Succeeded);
     EXPECT_EQ(f.Execute(true), RunOutcome::Failed);
     EXPECT_EQ(f.log.Lines()[1], "\tバックアップ正常終了");
-    EXPECT_EQ(f.log.Lines()[5], "\tバックアップの作成に失敗しました");
+    // The second run's block names the folder in the way, then fails.
+    EXPECT_EQ(f.log.Lines()[5], "\t" + f.destination + "2403/15/1200/Docs/ をコピーできません: File exists");
+    EXPECT_EQ(f.log.Lines()[6], "\tバックアップの作成に失敗しました");
 }
 
 TEST(BackupRun, NoSourceMakesOnlyTheTargetFolder) {
