@@ -46,9 +46,11 @@ std::string BackupRun::RecordArchiver() {
     return LhaVersionLabel(archiver_);
 }
 
-void BackupRun::SaveLog() {
-    if (!log_.SaveLog(LogFileName))
-        std::fprintf(stderr, "VelkoBackup: the run log %s cannot be written\n", LogFileName.c_str());
+bool BackupRun::SaveLog() {
+    if (log_.SaveLog(LogFileName)) return true;
+    std::fprintf(stderr, "VelkoBackup: the run log %s cannot be written; this run's lines are beside it\n",
+                 LogFileName.c_str());
+    return false;
 }
 
 RunOutcome BackupRun::EndRefusedRun() {
@@ -121,8 +123,8 @@ RunOutcome BackupRun::EndRun(bool done) {
     const DateTime end = clock_.Now();
     log_.AddLine("\t処理時間=" + FormatDateTime("hh:nn:ss", end - start_));
     log_.AddLine("END=" + FormatDateTime(kMomentPattern, end));
-    SaveLog();
-    return done ? RunOutcome::Succeeded : RunOutcome::Failed;
+    // A run whose log is not where the user looks has not ended well.
+    return SaveLog() && done ? RunOutcome::Succeeded : RunOutcome::Failed;
 }
 
 std::unique_ptr<BackupJob> BackupRun::MakeJob(JobPlan plan, JobObserver& observer) {

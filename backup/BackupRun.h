@@ -77,7 +77,7 @@ public:
     DateTime ForceDeleteBefore = 0;
 
 private:
-    void SaveLog();
+    bool SaveLog();
     RunOutcome EndRefusedRun();
 
     ToolWindow& window_;
