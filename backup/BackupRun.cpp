@@ -7,6 +7,7 @@
 #include "FileSystem.h"
 #include "FolderPath.h"
 #include "IntOrDefault.h"
+#include "ProgramFolders.h"
 #include "Retention.h"
 #include "SettingsStore.h"
 
@@ -35,7 +36,7 @@ BackupRun::BackupRun(ToolWindow& window, ProgressView& progress, RunLog& log,
                      ArchiverBinding& archiver, const Clock& clock, const std::string& exeFolder,
                      bool autoMode)
     : ExeFolder(WithTrailingSlash(exeFolder)),
-      LogFolder(ExeFolder + "log/"),
+      LogFolder(PrepareProgramFolders(ExeFolder).LogFolder),
       LogFileName(LogFolder + FormatDateTime("yymm", clock.Now()) + ".log"),
       AutoMode(autoMode),
       window_(window),
@@ -46,7 +47,7 @@ BackupRun::BackupRun(ToolWindow& window, ProgressView& progress, RunLog& log,
       walk_(progress, window, AbortRequested) {}
 
 std::string BackupRun::SettingsPath() const {
-    return SettingsFilePath(ExeFolder);
+    return SettingsFilePath(LocateProgramFolders(ExeFolder).SettingsFolder);
 }
 
 bool BackupRun::PrepareLog() {
