@@ -24,10 +24,10 @@ scratch=$(mktemp -d)
 chmod 755 "$scratch"
 xvfb_pid=
 watch_pid=
+# shellcheck source=../support/xvfb.sh
+. "$(dirname "$0")/../support/xvfb.sh"
 cleanup() {
-    [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
+    stop_programs "$watch_pid" "$xvfb_pid"
     dpkg --purge velkobackup >/dev/null 2>&1 || true
     rm -rf "$scratch"
 }
@@ -124,14 +124,7 @@ lhasa t "$archive" >/dev/null || fail "the archive does not test good"
 # the same file; the backup it starts is the second good run in the same log.
 if [ "$(date +%-S)" -ge 55 ]; then sleep 6; fi
 write_settings "$(date -d '+1 minute' +%H%M)"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 640x480x24 3>"$scratch/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 50); do
-    [ -s "$scratch/display" ] && break
-    sleep 0.1
-done
-display=$(head -n 1 "$scratch/display")
-[ -n "$display" ] || fail "Xvfb did not start"
+start_xvfb "$scratch" || fail "Xvfb did not start"
 as_user DISPLAY=":$display" velkowatch 2>/dev/null &
 watch_pid=$!
 for _ in $(seq 90); do
