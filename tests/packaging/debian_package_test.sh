@@ -24,7 +24,7 @@ scratch=$(mktemp -d)
 chmod 755 "$scratch"
 xvfb_pid=
 watch_pid=
-# shellcheck source=../support/xvfb.sh
+# shellcheck source-path=SCRIPTDIR source=../support/xvfb.sh
 . "$(dirname "$0")/../support/xvfb.sh"
 cleanup() {
     stop_programs "$watch_pid" "$xvfb_pid"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # xvfb_pid and display are for the caller
 # Sourced by the whole-program tests that need a display.
 # start_xvfb FOLDER: starts a virtual X display that writes its number into
 # FOLDER/display; sets xvfb_pid and display (the number). Fails when none came up.

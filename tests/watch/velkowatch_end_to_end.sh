@@ -16,7 +16,7 @@ scratch=$(mktemp -d)
 folder="$scratch/Program Files"
 xvfb_pid=
 watch_pid=
-# shellcheck source=../support/xvfb.sh
+# shellcheck source-path=SCRIPTDIR source=../support/xvfb.sh
 . "$(dirname "$0")/../support/xvfb.sh"
 cleanup() {
     stop_programs "$watch_pid" "$xvfb_pid"
