@@ -4,12 +4,13 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+PACKAGE_BUILD ?= build-package
 JOBS       ?= $(shell nproc)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES   := $(shell grep -v '^\#' tools/debian-packages.txt)
 CTEST_ENV  := QT_QPA_PLATFORM=offscreen
 
-.PHONY: all deps build build-asan run test test-asan test-tsan bench install uninstall clean
+.PHONY: all deps build build-asan run test test-asan test-tsan bench install uninstall package clean
 
 all: build
 
@@ -61,7 +62,8 @@ bench: build
 	bench/run-all.sh $(BUILD)
 
 # One folder the user can write, holding the programs, the archiver, the help,
-# and beside them the settings file and the log.
+# and beside them the settings file and the log; installed by the build's
+# install rules (cmake --install), with menu and autostart entries.
 PREFIX ?= $(HOME)/.local/opt/VelkoBackup
 
 install: build
@@ -70,5 +72,9 @@ install: build
 uninstall:
 	tools/uninstall.sh "$(PREFIX)"
 
+# The Debian package, from a build folder of its own (layout under /usr, no tests).
+package: deps
+	packaging/build-deb.sh "$(PACKAGE_BUILD)"
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(PACKAGE_BUILD)

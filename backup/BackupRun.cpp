@@ -6,6 +6,7 @@
 #include "DatePattern.h"
 #include "FileSystem.h"
 #include "FolderPath.h"
+#include "ProgramFolders.h"
 #include "SettingsStore.h"
 
 namespace velko {
@@ -19,7 +20,7 @@ BackupRun::BackupRun(ToolWindow& window, ProgressView& progress, RunLog& log,
                      ArchiverBinding& archiver, const Clock& clock, const std::string& exeFolder,
                      bool autoMode)
     : ExeFolder(WithTrailingSlash(exeFolder)),
-      LogFolder(ExeFolder + "log/"),
+      LogFolder(PrepareProgramFolders(ExeFolder).LogFolder),
       LogFileName(LogFolder + FormatDateTime("yymm", clock.Now()) + ".log"),
       AutoMode(autoMode),
       window_(window),
@@ -29,7 +30,7 @@ BackupRun::BackupRun(ToolWindow& window, ProgressView& progress, RunLog& log,
       clock_(clock) {}
 
 std::string BackupRun::SettingsPath() const {
-    return SettingsFilePath(ExeFolder);
+    return SettingsFilePath(LocateProgramFolders(ExeFolder).SettingsFolder);
 }
 
 bool BackupRun::PrepareLog() {

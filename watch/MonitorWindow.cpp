@@ -13,6 +13,7 @@
 #include "HandlerGuard.h"
 #include "HelpViewer.h"
 #include "ProcessLauncher.h"
+#include "ProgramFolders.h"
 #include "SettingsStore.h"
 #include "TaskTray.h"
 
@@ -24,7 +25,10 @@ const char* const kVersionMessage = "VelkoBackup ver0.80b\n\nNAME: Darnef\nDATE:
 TForm1::TForm1(const Clock& clock, Dialogs& dialogs, NotifyShell& shell,
                ProcessLauncher& launcher, std::string exeFolder)
     : ExeFolder(std::move(exeFolder)),
-      Schedule(clock, [this] { return IsExistingFile(SettingsFilePath(ExeFolder)); }),
+      Schedule(clock,
+               [this] {
+                   return IsExistingFile(SettingsFilePath(LocateProgramFolders(ExeFolder).SettingsFolder));
+               }),
       clock_(clock),
       dialogs_(dialogs),
       launcher_(launcher) {
@@ -115,7 +119,7 @@ void TForm1::TaskTray1DblClick(TTaskTray*, Qt::MouseButton) {
 }
 
 void TForm1::PopHelpClick() {
-    ShowHelpContents(QString::fromStdString(ExeFolder + "VelkoBackup.HLP"), this);
+    ShowHelpContents(QString::fromStdString(FindHelpFile(ExeFolder, "VelkoBackup.HLP")), this);
 }
 
 void TForm1::PopVerClick() {
@@ -128,7 +132,7 @@ void TForm1::PopExitClick() {
 }
 
 void TForm1::LoadSchedule() {
-    Schedule.Settings = ReadMonitorSettings(SettingsFilePath(ExeFolder));
+    Schedule.Settings = ReadMonitorSettings(SettingsFilePath(LocateProgramFolders(ExeFolder).SettingsFolder));
 }
 
 void TForm1::ComputeNextRun() {
