@@ -5,6 +5,7 @@
 
 #include "DatePattern.h"
 #include "FileSystem.h"
+#include "FolderCopy.h"
 #include "FolderPath.h"
 #include "IntOrDefault.h"
 #include "Retention.h"
@@ -187,7 +188,9 @@ bool BackupRun::CopySources(const BackupSettings& settings, const std::string& t
         const SourceParts parts = SplitSource(source);
         if (parts.parent.empty()) return false;
         const std::string topFolder = targetFolder + parts.name;
-        if (!CreateFolder(topFolder) || !walk_.CopyFolder(topFolder, source)) return false;
+        if (!CreateFolderCopy(topFolder) || !walk_.CopyFolder(topFolder, source) ||
+            !FinishFolderCopy(source, topFolder))
+            return false;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "FileCopy.h"
 #include "FileSystem.h"
+#include "FolderCopy.h"
 
 namespace velko {
 namespace {
@@ -70,6 +71,7 @@ bool CopyWalk::CountIn(UniqueFd folder) {
 }
 
 void CopyWalk::StartCopy() {
+    hardLinks_.Forget();
     view_.ShowFileCount(fileCount_);
     view_.SetGaugeMax(fileCount_);
     pump_.ProcessPendingMessages();
@@ -97,7 +99,7 @@ bool CopyWalk::CopyIn(int destinationFd, UniqueFd source) {
         bool ok = false;
         switch (entry.kind) {
             case EntryKind::File: {
-                const CopyResult result = CopyFileAt(listing.Fd(), entry.name, destinationFd);
+                const CopyResult result = CopyFileAt(listing.Fd(), entry.name, destinationFd, hardLinks_);
                 ok = result.ok;
                 size = result.size;
                 break;
@@ -118,9 +120,9 @@ bool CopyWalk::CopySubfolder(int destinationFd, int sourceFd, const char* name) 
     std::optional<UniqueFd> source = OpenSubfolder(sourceFd, name);
     if (!source) return true;
     // The copy is a new folder; a source that cannot be listed leaves it empty.
-    if (mkdirat(destinationFd, name, 0777) != 0) return false;
-    const UniqueFd destination(OpenFolderAt(destinationFd, name));
-    return destination.Get() >= 0 && CopyIn(destination.Get(), std::move(*source));
+    const UniqueFd destination = CreateFolderCopyAt(destinationFd, name);
+    return destination.Get() >= 0 && CopyIn(destination.Get(), std::move(*source)) &&
+           FinishFolderCopyAt(sourceFd, name, destination.Get());
 }
 
 }  // namespace velko

@@ -1,7 +1,7 @@
 #pragma once
 // The two walks of a copy run: counting the files below the sources, and
 // copying a source folder's whole contents. Files are created exclusively and
-// keep their content, permission bits and modification times; symbolic links
+// keep what `cp -a` keeps (see FileCopy.h, FolderCopy.h); symbolic links
 // are copied as links and never followed; FIFOs are made anew, never opened;
 // sockets and devices are left out. The backup destination is never entered,
 // so a destination inside a source does not copy backups into themselves.
@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/types.h>
 
+#include "HardLinks.h"
 #include "MessagePump.h"
 #include "ProgressView.h"
 #include "UniqueFd.h"
@@ -54,6 +55,7 @@ private:
     bool hasExcluded_ = false;
     dev_t excludedDevice_ = 0;
     ino_t excludedInode_ = 0;
+    HardLinks hardLinks_;  // of the whole run
 };
 
 }  // namespace velko

@@ -1,8 +1,11 @@
 #pragma once
 // Copying one directory entry into another folder, told to fail when the target
-// exists. Content, permission bits and times are kept, as `cp -a` keeps them.
+// exists. A copy keeps what `cp -a` keeps: content and holes, permission bits,
+// owner and group where permitted, times, xattrs and ACLs (see CopyMetadata.h).
 
 #include <cstdint>
+
+#include "HardLinks.h"
 
 namespace velko {
 
@@ -12,8 +15,10 @@ struct CopyResult {
 };
 
 // A regular file, through the kernel's fast paths (reflink, copy_file_range)
-// where the file systems offer them. A partly written target is removed again.
-CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd);
+// where the file systems offer them; a file with holes keeps them. A further
+// name of a file already copied in this run becomes a link to that copy. A
+// partly written target is removed again.
+CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd, HardLinks& links);
 // A symbolic link, as a link; what it points to is never opened.
 bool CopyLinkAt(int sourceFolderFd, const char* name, int targetFolderFd);
 // A FIFO is made anew; it is never opened. Sockets and devices are left out.
