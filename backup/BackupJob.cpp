@@ -8,6 +8,7 @@
 
 #include "DatePattern.h"
 #include "FileSystem.h"
+#include "FolderCopy.h"
 #include "FolderPath.h"
 #include "PackSources.h"
 #include "Retention.h"
@@ -83,13 +84,18 @@ bool BackupJob::CopySources(const std::string& root, const std::string& targetFo
             continue;
         }
         const std::string topFolder = targetFolder + parts.name;
-        if (!CreateFolder(topFolder)) {
+        if (!CreateFolderCopy(topFolder)) {
             const int error = errno;
             failures_.Add(CannotCopy(topFolder, error));
             if (IsDestinationWide(error)) return false;
             continue;
         }
         if (!walk_.CopyFolder(topFolder, source)) return false;
+        if (!FinishFolderCopy(source, topFolder)) {
+            const int error = errno;
+            failures_.Add(CannotCopy(source, error));
+            if (IsDestinationWide(error)) return false;
+        }
     }
     return SyncToDisk(targetFolder);
 }

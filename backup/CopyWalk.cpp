@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FileCopy.h"
+#include "FolderCopy.h"
 #include "TreeWalk.h"
 #include "UniqueFd.h"
 
@@ -51,13 +52,16 @@ public:
         targets_.push_back(std::move(destination));
     }
 
-    bool StopRequested() const override { return walk_.abortRequested_; }
+    // A folder whose metadata the destination failed on as a whole ends the walk.
+    bool StopRequested() const override { return walk_.abortRequested_ || metadataFailed_; }
+
+    bool Stopped() const { return metadataFailed_; }
 
     FolderDecision EnterFolder(const WalkEntry& folder, int openedFd) override {
         if (walk_.IsExcluded(openedFd)) return FolderDecision::LeaveOut;
         const int target = targets_.back().Get();
-        // The copy is a new folder.
-        UniqueFd made(mkdirat(target, folder.name, 0777) == 0 ? OpenFolderAt(target, folder.name) : -1);
+        // The copy is a new folder, private until it is filled.
+        UniqueFd made = CreateFolderCopyAt(target, folder.name);
         if (made.Get() < 0) {
             const int error = errno;
             walk_.failures_.Add(CannotCopy(folder.path, error));
@@ -68,14 +72,22 @@ public:
         return FolderDecision::Enter;
     }
 
-    void LeaveFolder(const WalkEntry&, int) override { targets_.pop_back(); }
+    // The filled copy takes its source's owner, mode and times.
+    void LeaveFolder(const WalkEntry& folder, int openedFd) override {
+        if (!FinishFolderCopy(openedFd, targets_.back().Get())) {
+            const int error = errno;
+            walk_.failures_.Add(CannotCopy(folder.path, error));
+            metadataFailed_ = IsDestinationWide(error);
+        }
+        targets_.pop_back();
+    }
 
     bool VisitEntry(const WalkEntry& entry) override {
         ++walk_.copiedCount_;
         const int target = targets_.back().Get();
         CopyResult result;
         switch (entry.kind) {
-            case EntryKind::File: result = CopyFileAt(entry.folderFd, entry.name, target); break;
+            case EntryKind::File: result = CopyFileAt(entry.folderFd, entry.name, target, walk_.hardLinks_); break;
             case EntryKind::Link: result = CopyLinkAt(entry.folderFd, entry.name, target); break;
             default: result = CopySpecialAt(entry.folderFd, entry.name, target); break;
         }
@@ -94,6 +106,7 @@ public:
 private:
     CopyWalk& walk_;
     std::vector<UniqueFd> targets_;
+    bool metadataFailed_ = false;
 };
 
 CopyWalk::CopyWalk(ProgressCounts& view, const std::atomic<bool>& abortRequested, FailureLog& failures)
@@ -118,6 +131,7 @@ bool CopyWalk::CountFiles(const std::string& folder) {
 }
 
 void CopyWalk::StartCopy() {
+    hardLinks_.Forget();
     view_.ShowFileCount(fileCount_);
     view_.SetGaugeMax(fileCount_);
 }
@@ -135,7 +149,7 @@ bool CopyWalk::CopyFolder(const std::string& destination, const std::string& sou
         return true;
     }
     CopyPolicy policy(*this, std::move(destinationFolder));
-    return WalkTree(root.Get(), source, policy) == WalkResult::Complete;
+    return WalkTree(root.Get(), source, policy) == WalkResult::Complete && !policy.Stopped();
 }
 
 }  // namespace velko

@@ -1,7 +1,7 @@
 #pragma once
 // The two walks of a copy run: counting the files below the sources, and
 // copying a source folder's whole contents. Files are created exclusively and
-// keep their content, permission bits and modification times; symbolic links
+// keep what `cp -a` keeps (see FileCopy.h, FolderCopy.h); symbolic links
 // are copied as links and never followed; FIFOs are made anew, never opened;
 // sockets and devices are left out. The backup destination is never entered,
 // so a destination inside a source does not copy backups into themselves.
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "FailureLog.h"
+#include "HardLinks.h"
 #include "ProgressView.h"
 
 namespace velko {
@@ -56,6 +57,7 @@ private:
     int fileCount_ = 0;
     int copiedCount_ = 0;
     std::vector<std::pair<dev_t, ino_t>> excluded_;
+    HardLinks hardLinks_;  // of the whole run
 };
 
 }  // namespace velko

@@ -1,6 +1,7 @@
 #include "Retention.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -41,6 +42,13 @@ std::string WithoutTrailingSlash(const std::string& folder) {
     return folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
 }
 
+// A backup keeps its sources' modes, read-only folders too: its owner opens
+// such a folder up before emptying it (root needs no such step).
+void OpenForEmptying(int folderFd) {
+    struct stat st {};
+    if (fstat(folderFd, &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU) fchmod(folderFd, st.st_mode | S_IRWXU);
+}
+
 // Empties a folder tree from the bottom up: every entry that is not a folder
 // goes as a name (a link is removed, never what it points to), and every
 // folder once its contents are gone.
@@ -49,7 +57,10 @@ public:
     explicit DeletePolicy(const std::atomic<bool>& abortRequested) : abortRequested_(abortRequested) {}
 
     bool StopRequested() const override { return abortRequested_; }
-    FolderDecision EnterFolder(const WalkEntry&, int) override { return FolderDecision::Enter; }
+    FolderDecision EnterFolder(const WalkEntry&, int openedFd) override {
+        OpenForEmptying(openedFd);
+        return FolderDecision::Enter;
+    }
     void LeaveFolder(const WalkEntry& folder, int) override { RemoveFolderAt(folder.folderFd, folder.name); }
     bool VisitEntry(const WalkEntry& entry) override {
         DeleteFileAt(entry.folderFd, entry.name);
@@ -156,6 +167,7 @@ void Retention::DeleteFolderTree(const std::string& folder) {
 bool Retention::DeleteTreeAt(int folderFd, const char* name) {
     {
         const UniqueFd folder(OpenFolderAt(folderFd, name));
+        if (folder.Get() >= 0) OpenForEmptying(folder.Get());
         DeletePolicy policy(abortRequested_);
         if (WalkTree(folder.Get(), std::string(name) + "/", policy) == WalkResult::Stopped) return false;
     }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Copy-mode runs of `VelkoBackup /AUTO` against `cp -a` of the same tree on the
-# same file system, in the same run: 20,000 small files and four 256 MB files.
+# same file system, in the same run: 20,000 small files, four 256 MB files, and
+# a 1 GiB sparse file holding 1 MiB of data (a VM image, a database).
 set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -9,10 +10,10 @@ work=$(scratch_folder copy)
 trap 'rm -rf "$work"' EXIT
 
 echo "building the trees..."
-PYTHONPATH="$here" python3 - "$work/small" "$work/big" <<'PY'
+PYTHONPATH="$here" python3 - "$work/small" "$work/big" "$work/sparse" <<'PY'
 import os, random, sys
 from small_tree import make_small_tree
-small, big = sys.argv[1], sys.argv[2]
+small, big, sparse = sys.argv[1], sys.argv[2], sys.argv[3]
 random.seed(7)
 make_small_tree(small, lambda f: ("dat", os.urandom(random.randint(1024, 8192))))
 os.makedirs(big, exist_ok=True)
@@ -21,6 +22,11 @@ for i in range(4):
         block = os.urandom(1 << 20)
         for _ in range(256):
             out.write(block)
+os.makedirs(sparse, exist_ok=True)
+with open(os.path.join(sparse, "disk.img"), "wb") as out:
+    out.truncate(1 << 30)
+    out.seek(500 << 20)
+    out.write(os.urandom(1 << 20))
 PY
 
 program="$work/program"
@@ -39,9 +45,11 @@ bench_tree() {
     local a b
     a=$(printf '%s\n' "${ours[@]}" | median)
     b=$(printf '%s\n' "${theirs[@]}" | median)
-    printf '%-6s VelkoBackup %.3f s   cp -a %.3f s   ratio %s (median of %d)\n' \
-        "$name" "$a" "$b" "$(ratio "$a" "$b")" "$runs"
+    printf '%-6s VelkoBackup %.3f s   cp -a %.3f s   ratio %s (median of %d)   space %s / %s MiB\n' \
+        "$name" "$a" "$b" "$(ratio "$a" "$b")" "$runs" \
+        "$(du -sm "$work/dest" | cut -f1)" "$(du -sm "$work/cp" | cut -f1)"
 }
 
 bench_tree small 5
 bench_tree big 3
+bench_tree sparse 3

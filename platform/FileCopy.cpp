@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "CopyMetadata.h"
 #include "CopyRange.h"
-#include "FileSystem.h"
 #include "UniqueFd.h"
 
 namespace velko {
@@ -22,28 +22,56 @@ struct ContentResult {
     FailedSide side;
 };
 
-ContentResult CopyContent(int in, int out) {
-    if (ioctl(out, FICLONE, in) == 0) return {true, FailedSide::None};
-    // To the end of the file as it is now, whatever size it reported: files
-    // like /proc ones report 0.
-    bool writeFailed = false;
-    if (CopyRange(in, nullptr, out, nullptr, UINT64_MAX, &writeFailed) >= 0) return {true, FailedSide::None};
+ContentResult Copied(std::int64_t result, bool writeFailed) {
+    if (result >= 0) return {true, FailedSide::None};
     return {false, writeFailed ? FailedSide::Target : FailedSide::Source};
 }
 
-// Times are kept where the target's file system takes them.
-void KeepLinkTimes(int targetFolderFd, const char* name, const struct stat& source) {
-    const timespec times[2] = {source.st_atim, source.st_mtim};
-    utimensat(targetFolderFd, name, times, AT_SYMLINK_NOFOLLOW);
+// Fewer blocks than its size needs: the file has holes.
+bool HasHoles(const struct stat& st) {
+    return st.st_blocks * 512 < st.st_size;
+}
+
+// Copies the data extents only, so that the holes between them stay holes.
+ContentResult CopyExtents(int in, int out, off_t end) {
+    for (off_t data = 0;;) {
+        data = lseek(in, data, SEEK_DATA);
+        if (data < 0) {
+            if (errno != ENXIO) return {false, FailedSide::Source};
+            break;  // no data after this point: the rest is a hole
+        }
+        const off_t hole = lseek(in, data, SEEK_HOLE);
+        if (hole < 0) return {false, FailedSide::Source};
+        off_t inAt = data;
+        off_t outAt = data;
+        bool writeFailed = false;
+        const ContentResult piece = Copied(
+            CopyRange(in, &inAt, out, &outAt, static_cast<std::uint64_t>(hole - data), &writeFailed), writeFailed);
+        if (!piece.ok) return piece;
+        data = hole;
+    }
+    if (ftruncate(out, end) != 0) return {false, FailedSide::Target};
+    return {true, FailedSide::None};
+}
+
+ContentResult CopyContent(int in, int out, const struct stat& st) {
+    if (ioctl(out, FICLONE, in) == 0) return {true, FailedSide::None};
+    if (HasHoles(st)) return CopyExtents(in, out, st.st_size);
+    // To the end of the file as it is now, whatever size it reported: files
+    // like /proc ones report 0.
+    bool writeFailed = false;
+    return Copied(CopyRange(in, nullptr, out, nullptr, UINT64_MAX, &writeFailed), writeFailed);
 }
 
 CopyResult Failed(FailedSide side, std::int64_t size = 0) {
     return {false, size, errno, side};
 }
 
+const CopyResult kCopied{true, 0, 0, FailedSide::None};
+
 }  // namespace
 
-CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd) {
+CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd, HardLinks& links) {
     // O_NONBLOCK: should the entry have become a FIFO since it was listed, the
     // open must not wait for a writer; fstat then refuses it.
     UniqueFd in(openat(sourceFolderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -53,20 +81,20 @@ CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd) 
         errno = EINVAL;
         return Failed(FailedSide::Source);
     }
+    if (links.LinkToEarlierCopy(st, targetFolderFd, name)) return {true, st.st_size, 0, FailedSide::None};
     const int flags = fcntl(in.Get(), F_GETFL);
     fcntl(in.Get(), F_SETFL, flags & ~O_NONBLOCK);
 
     UniqueFd out(openat(targetFolderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (out.Get() < 0) return Failed(FailedSide::Target, st.st_size);
-    const ContentResult content = CopyContent(in.Get(), out.Get());
+    const ContentResult content = CopyContent(in.Get(), out.Get(), st);
     CopyResult result{false, st.st_size, errno, content.side};
     if (content.ok) {
-        // Bits and times the target's file system cannot hold are left as it has them.
-        const timespec times[2] = {st.st_atim, st.st_mtim};
-        fchmod(out.Get(), st.st_mode & 07777);
-        futimens(out.Get(), times);
-        // A delayed write error shows only here.
-        if (out.Close()) return {true, st.st_size, 0, FailedSide::None};
+        // A delayed write error shows only when the file is closed.
+        if (KeepMetadata(in.Get(), out.Get(), st) && out.Close()) {
+            links.Remember(st, targetFolderFd, name);
+            return {true, st.st_size, 0, FailedSide::None};
+        }
         result.error = errno;
         result.side = FailedSide::Target;
     }
@@ -85,18 +113,20 @@ CopyResult CopyLinkAt(int sourceFolderFd, const char* name, int targetFolderFd) 
         return Failed(FailedSide::Source);
     }
     target[static_cast<std::size_t>(n)] = '\0';
-    if (symlinkat(target.data(), targetFolderFd, name) != 0) return Failed(FailedSide::Target);
-    KeepLinkTimes(targetFolderFd, name, st);
-    return {true, 0, 0, FailedSide::None};
+    if (symlinkat(target.data(), targetFolderFd, name) != 0 ||
+        !KeepMetadataAt(sourceFolderFd, targetFolderFd, name, st))
+        return Failed(FailedSide::Target);
+    return kCopied;
 }
 
 CopyResult CopySpecialAt(int sourceFolderFd, const char* name, int targetFolderFd) {
     struct stat st {};
     if (fstatat(sourceFolderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return Failed(FailedSide::Source);
-    if (!S_ISFIFO(st.st_mode)) return {true, 0, 0, FailedSide::None};
-    if (mkfifoat(targetFolderFd, name, st.st_mode & 07777) != 0) return Failed(FailedSide::Target);
-    KeepLinkTimes(targetFolderFd, name, st);
-    return {true, 0, 0, FailedSide::None};
+    if (!S_ISFIFO(st.st_mode)) return kCopied;
+    // Private until its own owner and mode are set.
+    if (mkfifoat(targetFolderFd, name, 0600) != 0 || !KeepMetadataAt(sourceFolderFd, targetFolderFd, name, st))
+        return Failed(FailedSide::Target);
+    return kCopied;
 }
 
 }  // namespace velko

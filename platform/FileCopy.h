@@ -1,10 +1,13 @@
 #pragma once
 // Copying one directory entry into another folder, told to fail when the target
-// exists. Content, permission bits and times are kept, as `cp -a` keeps them;
+// exists. A copy keeps what `cp -a` keeps: content and holes, permission bits,
+// owner and group where permitted, times, xattrs and ACLs (see CopyMetadata.h);
 // what the target's file system cannot keep of them (FAT, exFAT) never fails
 // the copy.
 
 #include <cstdint>
+
+#include "HardLinks.h"
 
 namespace velko {
 
@@ -19,8 +22,10 @@ struct CopyResult {
 };
 
 // A regular file, through the kernel's fast paths (reflink, copy_file_range)
-// where the file systems offer them. A partly written target is removed again.
-CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd);
+// where the file systems offer them; a file with holes keeps them. A further
+// name of a file already copied in this run becomes a link to that copy. A
+// partly written target is removed again.
+CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd, HardLinks& links);
 // A symbolic link, as a link; what it points to is never opened.
 CopyResult CopyLinkAt(int sourceFolderFd, const char* name, int targetFolderFd);
 // A FIFO is made anew; it is never opened. Sockets and devices are left out.

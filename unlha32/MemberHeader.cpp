@@ -12,6 +12,7 @@ enum ExtendedType : std::uint8_t {
     kFileName = 0x01,
     kFolderName = 0x02,
     kUnixMode = 0x50,
+    kUnixOwner = 0x51,  // group id, then user id
 };
 
 constexpr std::uint8_t kFolderSeparator = 0xFF;
@@ -84,6 +85,12 @@ bool EncodeHeader(const MemberHeader& h, std::vector<std::uint8_t>& b) {
     std::uint8_t mode[2];
     Put16(mode, h.mode);
     extend(kUnixMode, mode, 2);
+    if (h.uid <= 0xFFFF && h.gid <= 0xFFFF) {
+        std::uint8_t owner[4];
+        Put16(owner, h.gid);
+        Put16(owner + 2, h.uid);
+        extend(kUnixOwner, owner, 4);
+    }
     // A header whose size has a zero low byte would start with a zero, which
     // readers take for the end of the archive: one byte of padding avoids it.
     if ((b.size() & 0xFF) == 0) b.push_back(0);

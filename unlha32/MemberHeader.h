@@ -1,6 +1,7 @@
 #pragma once
 // Level-2 member headers: the fixed part, then a chain of extended headers
-// (header CRC, file name, folder name with 0xFF between steps, Unix mode).
+// (header CRC, file name, folder name with 0xFF between steps, Unix mode, and
+// Unix owner and group).
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,9 @@ struct MemberHeader {
     std::uint32_t mtime = 0;  // seconds since 1970, UTC
     std::uint16_t crc = 0;    // of the original data
     std::uint16_t mode = 0;   // Unix type and permission bits
+    // The header holds 16-bit ids; an owner or group beyond them is left out.
+    std::uint32_t uid = 0;
+    std::uint32_t gid = 0;
     // "Docs/sub/file.txt"; a folder ends in "/"; for a symbolic link the target
     // goes after a "|" as the Unix convention of the format has it.
     std::string path;

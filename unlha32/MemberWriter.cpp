@@ -67,6 +67,8 @@ MemberWriter::Pending& MemberWriter::Push(const std::string& path, const struct 
     member.header.path = path;
     member.header.mtime = HeaderTime(st);
     member.header.mode = static_cast<std::uint16_t>(st.st_mode);
+    member.header.uid = st.st_uid;
+    member.header.gid = st.st_gid;
     keys_.insert(MemberKey(path));
     return member;
 }

@@ -1,8 +1,13 @@
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +130,35 @@ TEST_F(RetentionSafety, UndeletableFileKeepsItsFoldersAndTheRunGoesOn) {
     EXPECT_EQ(Tree(Destination()),
               (std::set<std::string>{"2401/", "2401/05/", "2401/05/0930/", "2401/05/0930/in-use/",
                                      "2401/05/0930/in-use/locked.txt", "2402/", "2402/20/", "2402/20/0930/", "2402/20/0930/report.txt"}));
+}
+
+// Copies keep their sources' modes: a backup of a read-only folder (a module
+// cache, say) holds read-only folders, and its owner must still be able to
+// delete it.
+TEST_F(RetentionSafety, ReadOnlyFoldersOfABackupGoForTheirOwner) {
+    Build(temp_, "dest", Join({Days("2401", {5}), Days("2402", {20})}));
+    const std::string readOnly = temp_.MakeFolder("dest/2401/05/0930/cache/pkg");
+    temp_.Write("dest/2401/05/0930/cache/pkg/mod.go", "x");
+    chmod(readOnly.c_str(), 0555);
+    chmod((temp_.Path() + "dest/2401/05/0930/cache").c_str(), 0500);
+    const struct passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    chmod(temp_.Path().c_str(), 0755);
+    ASSERT_EQ(std::system(("chown -R nobody " + Destination()).c_str()), 0);
+
+    // As the owner, who is not root: in a child, so that this process stays root.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(2);
+        RecordingLog log;
+        const std::atomic<bool> abortRequested = false;
+        Retention(Forced30Days().ToRules(), log, abortRequested).DeleteOldBackups(Destination());
+        _exit(log.lines == DeletedLines(Destination(), {"2401"}) ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Tree(Destination()), (std::set<std::string>{"2402/", "2402/20/", "2402/20/0930/", "2402/20/0930/report.txt"}));
 }
 
 TEST_F(RetentionSafety, AbortBeforeTheCallDeletesNothing) {

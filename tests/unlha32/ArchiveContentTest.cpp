@@ -148,6 +148,40 @@ TEST_F(ArchiveContent, FifosAndSocketsAreLeftOutWithoutBlocking) {
     EXPECT_FALSE(fs::exists(unpacked.Path() + "special/socket"));
 }
 
+TEST_F(ArchiveContent, OwnersGroupsAndSpecialBitsComeBackWhenRootUnpacks) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root gives files away and unpacks them as their owners";
+    const struct {
+        const char* path;  // a folder ends in "/"
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+        uid_t unpackedUid;
+        gid_t unpackedGid;
+    } cases[] = {
+        {"owned/", 0, 0, 0755, 0, 0},
+        {"owned/user file", 1234, 2345, 0640, 1234, 2345},
+        {"owned/setuid", 1234, 2345, 04750, 1234, 2345},
+        {"owned/private/", 1234, 2345, 0700, 1234, 2345},
+        // Ids beyond the header's 16 bits are left out, never cut short to another user's.
+        {"owned/large ids", 70000, 70001, 0644, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string path = source.Path() + c.path;
+        if (path.back() == '/') source.MakeFolder(c.path);
+        else source.Write(c.path, c.path);
+        ASSERT_EQ(chown(path.c_str(), c.uid, c.gid), 0) << c.path;
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0) << c.path;
+    }
+
+    RoundTrip("owned");
+    for (const auto& c : cases) {
+        struct stat st {};
+        ASSERT_EQ(lstat((unpacked.Path() + c.path).c_str(), &st), 0) << c.path;
+        EXPECT_EQ(st.st_uid, c.unpackedUid) << c.path;
+        EXPECT_EQ(st.st_gid, c.unpackedGid) << c.path;
+    }
+}
+
 TEST_F(ArchiveContent, ArchiveInsideItsOwnSourceIsNotPackedIntoItself) {
     source.Write("home/a.txt", Words(100000, 12));
     const std::string archive = source.Path() + "home/240115_0930.lzh";

@@ -1,0 +1,29 @@
+#pragma once
+// The hard links met in one copy run: a file with several names is copied once,
+// and each further name becomes a link to that copy, as `cp -a` makes it.
+
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+namespace velko {
+
+class HardLinks {
+public:
+    // Links name in the copy's folder to the earlier copy of the same source
+    // file. False when there is none yet, or when the destination cannot link
+    // (then the file is copied again).
+    bool LinkToEarlierCopy(const struct stat& source, int copyFolderFd, const char* name) const;
+    // Notes the copy of a source file with more than one name.
+    void Remember(const struct stat& source, int copyFolderFd, const char* name);
+    void Forget() { copies_.clear(); }
+
+private:
+    // The source's (device, inode) to the path of its first copy. Paths, not
+    // descriptors: a run may meet more linked files than it may hold open.
+    std::map<std::pair<dev_t, ino_t>, std::string> copies_;
+};
+
+}  // namespace velko
