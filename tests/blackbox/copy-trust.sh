@@ -33,11 +33,7 @@ expect_line() {  # FOLDER PATTERN WHAT
 
 # exFAT: a name with ":", a link and a FIFO cannot be made there; the rest is
 # copied, the 0600 file too, and nothing fails for permission bits.
-mkdir -p "$scratch/exfat"
-truncate -s 64M "$scratch/exfat.img"
-mkfs.exfat "$scratch/exfat.img" >/dev/null
-if loop=$(losetup -f --show "$scratch/exfat.img" 2>/dev/null) &&
-   mount.exfat-fuse "$loop" "$scratch/exfat" >/dev/null 2>&1; then
+if mount_exfat "$scratch/exfat" "$scratch/exfat.img"; then
     src="$scratch/shots"
     mkdir -p "$src/sub"
     echo png > "$src/shot 10:00.png"

@@ -15,11 +15,8 @@ cleanup() {
     rm -rf "$scratch"
 }
 trap cleanup EXIT
-mkdir -p "$scratch/data" "$scratch/exfat"
-truncate -s 64M "$scratch/exfat.img"
-mkfs.exfat "$scratch/exfat.img" >/dev/null
-if ! loop=$(losetup -f --show "$scratch/exfat.img" 2>/dev/null) ||
-   ! mount.exfat-fuse "$loop" "$scratch/exfat" >/dev/null 2>&1; then
+mkdir -p "$scratch/data"
+if ! mount_exfat "$scratch/exfat" "$scratch/exfat.img"; then
     echo "SKIP: no loop device or FUSE here"
     exit 77
 fi

@@ -13,6 +13,16 @@ finish() {
     echo "$(basename "$0"): all checks passed"
 }
 
+# Usage: mount_exfat FOLDER IMAGE: a fresh 64 MiB exFAT file system on a loop
+# device, through FUSE, at FOLDER. Sets $loop; false where neither is to be had.
+# The caller unmounts FOLDER and detaches $loop.
+mount_exfat() {
+    mkdir -p "$1"
+    truncate -s 64M "$2"
+    mkfs.exfat "$2" >/dev/null
+    loop=$(losetup -f --show "$2" 2>/dev/null) && mount.exfat-fuse "$loop" "$1" >/dev/null 2>&1
+}
+
 # Usage: make_program FOLDER BIN_DIR DESTINATION SOURCE
 make_program() {
     mkdir -p "$1"
