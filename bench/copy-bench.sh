@@ -32,8 +32,13 @@ PY
 program="$work/program"
 make_program "$program" "$build"
 
+# A run ends with its copy on the disk; so does the second peer, `cp -a` then `sync`.
+copy_and_sync() {
+    cp -a "$1" "$2" && sync
+}
+
 bench_tree() {
-    local name=$1 runs=$2 ours=() theirs=()
+    local name=$1 runs=$2 ours=() theirs=() synced=()
     for i in $(seq "$runs"); do
         rm -rf "$work/dest" "$work/cp"; mkdir -p "$work/dest"; sync
         write_settings "$program" "TO=$work/dest" "FROM00=$work/$name"
@@ -41,12 +46,15 @@ bench_tree() {
         grep -q 'バックアップ正常終了' "$program"/log/*.log || { echo "the run failed"; exit 1; }
         rm -rf "$program"/log
         theirs+=("$(time_of cp -a "$work/$name" "$work/cp")")
+        rm -rf "$work/cp"; sync
+        synced+=("$(time_of copy_and_sync "$work/$name" "$work/cp")")
     done
-    local a b
+    local a b c
     a=$(printf '%s\n' "${ours[@]}" | median)
     b=$(printf '%s\n' "${theirs[@]}" | median)
-    printf '%-6s VelkoBackup %.3f s   cp -a %.3f s   ratio %s (median of %d)   space %s / %s MiB\n' \
-        "$name" "$a" "$b" "$(ratio "$a" "$b")" "$runs" \
+    c=$(printf '%s\n' "${synced[@]}" | median)
+    printf '%-6s VelkoBackup %.3f s   cp -a %.3f s   ratio %s   cp -a + sync %.3f s   ratio %s (median of %d)   space %s / %s MiB\n' \
+        "$name" "$a" "$b" "$(ratio "$a" "$b")" "$c" "$(ratio "$a" "$c")" "$runs" \
         "$(du -sm "$work/dest" | cut -f1)" "$(du -sm "$work/cp" | cut -f1)"
 }
 
