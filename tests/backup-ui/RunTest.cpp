@@ -37,10 +37,15 @@ void PrepareCopy(ToolFixture& f, int files) {
     f.window->ShowSettings(settings);
 }
 
+// Counted while a run may be deleting below the folder: what vanishes meanwhile
+// is simply not counted.
 int FilesBelow(const std::string& folder) {
     int count = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) ++count;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->is_regular_file(error)) ++count;
+    }
     return count;
 }
 
