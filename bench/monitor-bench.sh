@@ -9,18 +9,11 @@ set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
-if [ -z "${VELKO_PRIVATE_BUS:-}" ]; then
-    exec env VELKO_PRIVATE_BUS=1 dbus-run-session -- "$0" "$@" 2>/dev/null
-fi
+source "$here/../tests/watch/tray_session.sh"
+use_private_bus "$0" "$@"
 idle_seconds=${IDLE_SECONDS:-120}
 work=$(scratch_folder monitor)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'end_tray_session; rm -rf "$work"' EXIT
 
 program="$work/program"
 mkdir -p "$program"
@@ -28,27 +21,10 @@ cp "$build/bin/VelkoWatch" "$program/"
 # The settings window stays open ten seconds.
 printf '#!/bin/sh\n[ $# = 0 ] && sleep 10\nexit 0\n' >"$program/VelkoBackup"
 chmod +x "$program/VelkoBackup"
-later=$(date -d '+3 hours' +%H%M)
-{
-    echo "[Backup]"
-    for day in MON TUE WED THU FRI SAT SUN; do echo "WEEK_$day=1"; done
-    echo "GO_RND=1"
-    echo "TIME00=$later"
-} >"$program/VelkoBackup.INI"
+save_settings "$program" "$(date -d '+3 hours' +%H%M)"
 
-/usr/bin/python3 "$here/../tests/watch/tray_host_standin.py" "$work/host.record" &
-pids+=($!)
-Xvfb -displayfd 3 -nolisten tcp -screen 0 640x480x24 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 50); do
-    [ -s "$work/display" ] && grep -q '^item\|^name' "$work/host.record" 2>/dev/null && break
-    sleep 0.1
-done
-env -u QT_QPA_PLATFORM DISPLAY=":$(head -n1 "$work/display")" "$program/VelkoWatch" &
-watch_pid=$!
-pids+=("$watch_pid")
-for _ in $(seq 100); do grep -q '^item ' "$work/host.record" 2>/dev/null && break; sleep 0.1; done
-read -r _ item_name item_path < <(grep '^item ' "$work/host.record")
+start_tray_session "$work"
+start_monitor "$program"
 sleep 3  # start-up done
 
 # Processor time of the monitor in clock ticks, and its wake-ups (voluntary
@@ -71,8 +47,7 @@ sleep "$idle_seconds"
 report "idle, $idle_seconds s:" "$idle_seconds" "$ticks" "$woken"
 
 ticks=$(cpu_ticks) woken=$(wakeups)
-gdbus call --session --dest "$item_name" --object-path "$item_path" \
-    --method org.kde.StatusNotifierItem.Activate 0 0 >/dev/null
+activate_icon
 sleep 10
 report "settings window open, 10 s:" 10 "$ticks" "$woken"
 

@@ -14,45 +14,18 @@
 set -euo pipefail
 
 watch_exe=$1
-here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb dbus-run-session gdbus /usr/bin/python3; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
-done
-/usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null || {
-    echo "python3-gi is not installed"
-    exit 77
-}
-if [ -z "${VELKO_PRIVATE_BUS:-}" ]; then
-    exec env VELKO_PRIVATE_BUS=1 dbus-run-session -- "$0" "$@"
-fi
+source "$(dirname "$0")/tray_session.sh"
+use_private_bus "$0" "$@"
 
 scratch=$(mktemp -d)
 folder="$scratch/Program Files"
-record="$scratch/host.record"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
+trap 'end_tray_session; rm -rf "$scratch"' EXIT
 
 fail() {
     echo "FAIL: $*"
     echo "--- host record"; cat "$record" 2>/dev/null || true
     echo "--- program calls"; cat "$folder/calls.log" 2>/dev/null || true
     exit 1
-}
-
-# Waits up to $1 tenths of a second for the command after it to succeed.
-await() {
-    local tenths=$1
-    shift
-    for _ in $(seq "$tenths"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
 }
 
 mkdir -p "$folder"
@@ -81,39 +54,9 @@ STANDIN
 chmod +x "$folder/VelkoBackup"
 printf '0\n1\n' >"$folder/statuses"
 
-# As the settings window saves: a new file renamed into place.
-save_settings() {
-    {
-        printf '[Backup]\n'
-        for day in MON TUE WED THU FRI SAT SUN; do printf 'WEEK_%s=1\n' "$day"; done
-        printf 'GO_RND=1\n'
-        local index=0
-        for time in "$@"; do printf 'TIME0%d=%s\n' "$index" "$time"; index=$((index + 1)); done
-    } >"$folder/VelkoBackup.INI.new"
-    mv "$folder/VelkoBackup.INI.new" "$folder/VelkoBackup.INI"
-}
+start_tray_session "$scratch" || fail "no session"
+start_monitor "$folder" || fail "no monitor"
 
-/usr/bin/python3 "$here/tray_host_standin.py" "$record" &
-pids+=($!)
-host_ready() { [ "$(grep -c '^name ' "$record" 2>/dev/null)" = 2 ]; }
-await 50 host_ready || fail "the stand-in host did not start"
-
-Xvfb -displayfd 3 -nolisten tcp -screen 0 640x480x24 3>"$scratch/display" 2>/dev/null &
-pids+=($!)
-await 50 test -s "$scratch/display" || fail "Xvfb did not start"
-display=$(head -n1 "$scratch/display")
-
-env -u QT_QPA_PLATFORM DISPLAY=":$display" "$folder/VelkoWatch" 2>/dev/null &
-watch_pid=$!
-pids+=("$watch_pid")
-await 100 grep -q '^item ' "$record" || fail "the icon was not registered with the host"
-read -r _ item_name item_path < <(grep '^item ' "$record")
-
-tip() {
-    gdbus call --session --dest "$item_name" --object-path "$item_path" \
-        --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip
-}
-tip_has() { tip | grep -q "$1"; }
 # The settings window was started $1 times, the unattended run $2 times.
 starts_are() {
     [ "$(grep -c '^[0-9]* 0 *$' "$folder/calls.log" 2>/dev/null)" = "$1" ] &&
@@ -123,22 +66,19 @@ starts_are() {
 await 50 tip_has 'ERR: Backup可能な曜日がありません' || fail "no error tip without settings: $(tip)"
 
 # The host reports a click as an activation: it opens the settings window.
-gdbus call --session --dest "$item_name" --object-path "$item_path" \
-    --method org.kde.StatusNotifierItem.Activate 0 0 >/dev/null
+activate_icon
 await 50 starts_are 1 0 || fail "an activation did not open the settings window"
 
-# Times are whole minutes: leave room before the next one begins.
-second=$(date +%-S)
-if [ "$second" -ge 45 ]; then sleep $((61 - second)); fi
+away_from_minute_end
 
 # The file appears: the monitor arms.
-save_settings 2359 0000
+save_settings "$folder" 2359 0000
 await 30 tip_has 'にBackupします' || fail "the monitor did not arm when the file appeared: $(tip)"
 
 # Rewritten: the tip moves to the new first run.
 first=$(date -d '+1 minute' +%H%M)
 second_run=$(date -d '+2 minutes' +%H%M)
-save_settings "$first" "$second_run"
+save_settings "$folder" "$first" "$second_run"
 await 30 tip_has "${first:0:2}時 ${first:2:2}分にBackupします" ||
     fail "the tip did not move to $first: $(tip)"
 
