@@ -70,8 +70,7 @@ TForm1::TForm1(const Clock& clock, Dialogs& dialogs, NotifyShell& shell,
     TaskTray1->Loaded();
 
     FormCreate();
-    settingsWatch_ = new SettingsFileWatch(SettingsFilePath(ExeFolder),
-                                           [this] { SettingsFileChanged(); }, this);
+    new SettingsFileWatch(SettingsFilePath(ExeFolder), [this] { SettingsFileChanged(); }, this);
 }
 
 TForm1::~TForm1() = default;
@@ -135,9 +134,11 @@ void TForm1::SettingsFileChanged() {
 
 void TForm1::UnattendedRunEnded(const ProcessEnd& end, DateTime started) {
     if (end.Succeeded()) return;
-    RunLog log;
-    log.LoadLog(MonthLogFile(ExeFolder, started));
-    TaskTray1->ShowBalloon(kApplicationTitle, FailureNotice(log.Lines(), started));
+    GuardHandler(dialogs_, [this, started] {
+        RunLog log;
+        log.LoadLog(MonthLogFile(ExeFolder, started));
+        TaskTray1->ShowBalloon(kApplicationTitle, FailureNotice(log.Lines(), started));
+    });
 }
 
 void TForm1::TaskTray1DblClick(TTaskTray*, Qt::MouseButton) {

@@ -23,7 +23,6 @@ class Clock;
 class Dialogs;
 class NotifyShell;
 class ProcessLauncher;
-class SettingsFileWatch;
 class TTaskTray;
 struct ProcessEnd;
 
@@ -68,7 +67,6 @@ private:
     const Clock& clock_;
     Dialogs& dialogs_;
     ProcessLauncher& launcher_;
-    SettingsFileWatch* settingsWatch_;
     // The last plan stopped on a time text that is no time, and with it the timer.
     bool planFailed_ = false;
 };
