@@ -6,28 +6,12 @@
 #include "DatePattern.h"
 #include "FileSystem.h"
 #include "FolderPath.h"
-#include "IntOrDefault.h"
-#include "Retention.h"
 #include "SettingsStore.h"
 
 namespace velko {
 namespace {
 
 constexpr const char* kMomentPattern = "yy/mm/dd hh:nn:ss";
-
-bool InRange(std::int32_t value, std::int32_t low, std::int32_t high) {
-    return value >= low && value <= high;
-}
-
-DateTime CutOff(DateTime start, std::int32_t keep, bool inMonths) {
-    return inMonths ? MoveMonths(start, -keep) : start - keep;
-}
-
-// Paths travel to the archiver inside double quotes; a path holding one would
-// change what the command says.
-bool QuotesSafely(const std::string& text) {
-    return text.find('"') == std::string::npos;
-}
 
 }  // namespace
 
@@ -42,8 +26,7 @@ BackupRun::BackupRun(ToolWindow& window, ProgressView& progress, RunLog& log,
       progress_(progress),
       log_(log),
       archiver_(archiver),
-      clock_(clock),
-      walk_(progress, window, AbortRequested) {}
+      clock_(clock) {}
 
 std::string BackupRun::SettingsPath() const {
     return SettingsFilePath(ExeFolder);
@@ -63,168 +46,93 @@ std::string BackupRun::RecordArchiver() {
     return LhaVersionLabel(archiver_);
 }
 
-void BackupRun::Report(const std::string& message) {
-    if (AutoMode)
-        log_.AddLine("\t" + message);
-    else
-        window_.ShowMessage(message);
-}
-
 void BackupRun::SaveLog() {
     if (!log_.SaveLog(LogFileName))
         std::fprintf(stderr, "VelkoBackup: the run log %s cannot be written\n", LogFileName.c_str());
 }
 
-void BackupRun::EndRefusedRun() {
+RunOutcome BackupRun::EndRefusedRun() {
     log_.AddLine("\t異常終了しました。");
     log_.AddLine("END=" + FormatDateTime(kMomentPattern, clock_.Now()));
     SaveLog();
+    return RunOutcome::Refused;
 }
 
-void BackupRun::ExecuteBackup(bool nullSender) {
-    const DateTime start = clock_.Now();
-    LogFileName = LogFolder + FormatDateTime("yymm", start) + ".log";
-    log_.AddLine("START=" + FormatDateTime(kMomentPattern, start));
+bool BackupRun::ValidateAndSave(DateTime start) {
+    const BackupSettings settings = window_.GatherSettings();
+    const SettingsCheck check = ValidateSettings(settings, start);
+    for (const SettingsProblem& problem : check.problems) {
+        if (problem.place) window_.ShowSettingsPlace(*problem.place);
+        if (AutoMode)
+            log_.AddLine("\t" + problem.message);
+        else
+            window_.ShowMessage(problem.message);
+    }
+    if (!check.Passed()) return false;
+    DeleteBefore = check.DeleteBefore;
+    ForceDeleteBefore = check.ForceDeleteBefore;
+    WriteSettings(SettingsPath(), settings);
+    window_.SettingsSaved();
+    return true;
+}
 
-    const bool useArchive = window_.GatherSettings().UseArchive;
-    if (useArchive && !ArchiverAvailable) {
+std::optional<JobPlan> BackupRun::BeginRun(bool nullSender) {
+    start_ = clock_.Now();
+    LogFileName = LogFolder + FormatDateTime("yymm", start_) + ".log";
+    log_.AddLine("START=" + FormatDateTime(kMomentPattern, start_));
+
+    copyMode_ = !window_.GatherSettings().UseArchive;
+    if (!copyMode_ && !ArchiverAvailable) {
         log_.AddLine("\tUnlha32.dll が見つかりません。");
         EndRefusedRun();
-        return;
+        return std::nullopt;
     }
     bool valid = false;
     try {
-        valid = ValidateSettings(start);
+        valid = ValidateAndSave(start_);
     } catch (const SettingsWriteError& error) {
         // Interactively the error box shows it; unattended nobody would see it,
         // so the run ends in order and its block says why.
         if (!AutoMode) throw;
         log_.AddLine(std::string("\t") + error.what());
-        EndRefusedRun();
-        return;
     }
     if (!valid) {
         EndRefusedRun();
-        return;
+        return std::nullopt;
     }
 
     AbortRequested = false;
-    // Nothing may start a second run while this one lets messages through.
+    // Nothing may start a second run while this one goes on.
     window_.SetRunning(true);
-    if (!useArchive) {
-        progress_.ShowProgress(nullSender);
-        walk_.ResetCounts();
-    }
-    window_.ProcessPendingMessages();
-    const bool done = MakeBackup();
+    if (copyMode_) progress_.ShowProgress(nullSender);
+    return JobPlan{window_.GatherSettings(), DeleteBefore, ForceDeleteBefore, window_.WindowHandle()};
+}
+
+RunOutcome BackupRun::EndRun(bool done) {
     if (done)
         log_.AddLine("\tバックアップ正常終了");
     else if (AbortRequested)
         log_.AddLine("\tバックアップを中断しました");
     else
         log_.AddLine("\tバックアップの作成に失敗しました");
-    if (!useArchive) progress_.HideProgress();
+    if (copyMode_) progress_.HideProgress();
     window_.SetRunning(false);
 
     const DateTime end = clock_.Now();
-    log_.AddLine("\t処理時間=" + FormatDateTime("hh:nn:ss", end - start));
+    log_.AddLine("\t処理時間=" + FormatDateTime("hh:nn:ss", end - start_));
     log_.AddLine("END=" + FormatDateTime(kMomentPattern, end));
     SaveLog();
+    return done ? RunOutcome::Succeeded : RunOutcome::Failed;
 }
 
-bool BackupRun::MakeBackup() {
-    const DateTime backupMoment = clock_.Now();
-    const BackupSettings settings = window_.GatherSettings();
-    const std::string root = WithTrailingSlash(settings.Destination);
-
-    RetentionRules rules;
-    rules.DeleteEnabled = settings.DeleteEnabled;
-    rules.DeleteBefore = DeleteBefore;
-    rules.ForceDeleteEnabled = settings.ForceDeleteEnabled;
-    rules.ForceDeleteBefore = ForceDeleteBefore;
-    rules.DeleteDays = settings.DeleteDays;
-    Retention(rules, log_, AbortRequested).DeleteOldBackups(root);
-
-    const std::string target =
-        root + FormatDateTime(settings.UseArchive ? "yymm/dd/" : "yymm/dd/hhnn/", backupMoment);
-    if (!ForceFolders(target)) return false;
-
-    // A destination inside a source must not be copied into itself.
-    walk_.ExcludeFolder(root);
-    for (const std::string& cell : settings.Sources) {
-        if (cell.empty()) continue;
-        const std::string source = WithTrailingSlash(cell);
-        if (!IsExistingFolder(source) || !walk_.CountFiles(source)) return false;
-    }
-    return settings.UseArchive ? PackSources(settings, target, backupMoment)
-                               : CopySources(settings, target);
+std::unique_ptr<BackupJob> BackupRun::MakeJob(JobPlan plan, JobObserver& observer) {
+    return std::make_unique<BackupJob>(std::move(plan), clock_, archiver_, observer, AbortRequested);
 }
 
-bool BackupRun::PackSources(const BackupSettings& settings, const std::string& targetFolder,
-                            DateTime backupMoment) {
-    const std::string archiveName = FormatDateTime("yymmdd_hhnn", backupMoment) + ".lzh";
-    archiver_.UnlhaSetBackGroundMode(false);
-    if (!QuotesSafely(targetFolder)) return false;
-    LhaArchiveArg = "a -x1 -r2 \"" + targetFolder + archiveName + "\" ";
-    for (const std::string& cell : settings.Sources) {
-        if (cell.empty()) continue;
-        const SourceParts parts = SplitSource(WithTrailingSlash(cell));
-        if (!QuotesSafely(cell)) return false;
-        LhaBaseArg = "\"" + parts.parent + "\" ";
-        const std::string commandLine = LhaArchiveArg + LhaBaseArg + "\"" + parts.name + "*\"";
-        std::string output;
-        if (archiver_.Unlha(window_.WindowHandle(), commandLine, output, 0) != 0) return false;
-    }
-    return true;
-}
-
-bool BackupRun::CopySources(const BackupSettings& settings, const std::string& targetFolder) {
-    walk_.StartCopy();
-    for (const std::string& cell : settings.Sources) {
-        if (cell.empty()) continue;
-        const std::string source = WithTrailingSlash(cell);
-        if (!IsExistingFolder(source)) return false;
-        const SourceParts parts = SplitSource(source);
-        if (parts.parent.empty()) return false;
-        const std::string topFolder = targetFolder + parts.name;
-        if (!CreateFolder(topFolder) || !walk_.CopyFolder(topFolder, source)) return false;
-    }
-    return true;
-}
-
-bool BackupRun::ValidateSettings(DateTime start) {
-    const BackupSettings settings = window_.GatherSettings();
-    const auto fail = [this](SettingsPlace place, const std::string& message) {
-        window_.ShowSettingsPlace(place);
-        Report(message);
-        return false;
-    };
-
-    for (const std::string& cell : settings.Times) {
-        if (cell.empty()) continue;
-        if (cell.size() != 4 || !InRange(IntOrDefault(cell.substr(0, 2), -1), 0, 23))
-            return fail(SettingsPlace::TimeGrid, "[" + cell + "]時間の設定に誤りがあります。");
-        if (!InRange(IntOrDefault(cell.substr(2, 2), -1), 0, 59))
-            return fail(SettingsPlace::TimeGrid, "[" + cell + "]分の設定に誤りがあります。");
-    }
-    if (!IsExistingFolder(settings.Destination))
-        return fail(SettingsPlace::Destination, "バックアップ先のフォルダが存在しません");
-    for (const std::string& cell : settings.Sources) {
-        if (!cell.empty() && !IsExistingFolder(cell))
-            return fail(SettingsPlace::SourceGrid,
-                        "PATH=" + cell + "バックアップ元のフォルダが存在しません");
-    }
-
-    if (settings.DeleteEnabled)
-        DeleteBefore = CutOff(start, settings.DeleteKeep, settings.DeleteInMonths);
-    if (settings.ForceDeleteEnabled)
-        ForceDeleteBefore = CutOff(start, settings.ForceDeleteKeep, settings.ForceDeleteInMonths);
-    if (settings.DeleteEnabled && settings.ForceDeleteEnabled && ForceDeleteBefore >= DeleteBefore)
-        Report("警告：「削除対象」が有効にならないような「強制削除」設定になってます");
-
-    WriteSettings(SettingsPath(), settings);
-    window_.SettingsSaved();
-    return true;
+RunOutcome BackupRun::ExecuteBackup(bool nullSender, JobObserver& observer) {
+    std::optional<JobPlan> plan = BeginRun(nullSender);
+    if (!plan) return RunOutcome::Refused;
+    return EndRun(MakeJob(std::move(*plan), observer)->MakeBackup());
 }
 
 bool IsAutoCommandLine(int argc, const char* const* argv) {

@@ -1,19 +1,32 @@
 #pragma once
-// The backup tool's run state and its three operations: the frame of a run
-// (what the Execute button and "/AUTO" start), the job, and the settings check.
-// The settings window owns one of these and forwards to it.
+// The frame of a run (what the Execute button and "/AUTO" start) and the save
+// of the settings, with the run state the windows see. The frame has two
+// halves around the job: BeginRun writes the START line, refuses what cannot
+// run, checks and saves the settings and hands out the job's plan; EndRun
+// writes the outcome, the processing time and the END line and saves the log.
+// Between them the job (BackupJob) may run on a thread of its own.
 
+#include <atomic>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "ArchiverBinding.h"
+#include "BackupJob.h"
 #include "Clock.h"
-#include "CopyWalk.h"
 #include "DateTime.h"
 #include "ProgressView.h"
 #include "RunLog.h"
 #include "ToolWindow.h"
 
 namespace velko {
+
+// How a run ended, as the exit status of an unattended run tells it.
+enum class RunOutcome {
+    Succeeded = 0,  // "バックアップ正常終了" was logged
+    Failed = 1,     // the backup failed or was aborted
+    Refused = 2,    // the settings check, the archiver or the settings file refused it
+};
 
 class BackupRun {
 public:
@@ -31,18 +44,26 @@ public:
     // Records whether the archiver is there; returns the text of the version label.
     std::string RecordArchiver();
 
-    // The frame of a run: START line, refusals, progress window, job, outcome,
-    // processing time, END line, saving the log. A run started without a
-    // sender (the unattended run) shows its percentage in the application title.
-    // Interactively, an unwritable settings file ends the frame right after the
-    // START line with SettingsWriteError; unattended, the run logs it and ends.
-    void ExecuteBackup(bool nullSender);
-    // The job: retention, the dated target folder, counting, then archive or copy.
-    bool MakeBackup();
-    // Checks times, destination and sources, computes the cut-offs, warns about a
-    // useless ordinary rule and saves the settings. False when a check failed
-    // (already reported).
-    bool ValidateSettings(DateTime start);
+    // The first half of the frame. Nothing when the run was refused: its block
+    // is then complete and saved. Otherwise the progress window is shown (copy
+    // mode), the window is locked, and the plan is the job's to run. A run
+    // started without a sender (the unattended run) shows its percentage in
+    // the application title. Interactively, an unwritable settings file ends
+    // the frame right after the START line with SettingsWriteError;
+    // unattended, the run logs it and is refused.
+    std::optional<JobPlan> BeginRun(bool nullSender);
+    // The second half, once the job returned done.
+    RunOutcome EndRun(bool done);
+    // The job for a plan that BeginRun handed out.
+    std::unique_ptr<BackupJob> MakeJob(JobPlan plan, JobObserver& observer);
+    // Both halves with the job between them, all on this thread: for the run
+    // that has no window to keep responsive, and for tests.
+    RunOutcome ExecuteBackup(bool nullSender, JobObserver& observer);
+
+    // Checks the window's settings, reports what the check found (a message
+    // box, or a tab line unattended), and saves them when they pass. Throws
+    // SettingsWriteError when the file cannot be written.
+    bool ValidateAndSave(DateTime start);
 
     // Run state, as the window and the progress window see it.
     const std::string ExeFolder;
@@ -50,27 +71,22 @@ public:
     std::string LogFileName;
     const bool AutoMode;
     bool ArchiverAvailable = false;
-    bool AbortRequested = false;
+    // Set by the abort button on the window's thread, read by the job on its own.
+    std::atomic<bool> AbortRequested = false;
     DateTime DeleteBefore = 0;
     DateTime ForceDeleteBefore = 0;
-    std::string LhaArchiveArg;
-    std::string LhaBaseArg;
 
 private:
-    // A check's message: a message box interactively, a tab line unattended.
-    void Report(const std::string& message);
     void SaveLog();
-    void EndRefusedRun();
-    bool PackSources(const BackupSettings& settings, const std::string& targetFolder,
-                     DateTime backupMoment);
-    bool CopySources(const BackupSettings& settings, const std::string& targetFolder);
+    RunOutcome EndRefusedRun();
 
     ToolWindow& window_;
     ProgressView& progress_;
     RunLog& log_;
     ArchiverBinding& archiver_;
     const Clock& clock_;
-    CopyWalk walk_;
+    DateTime start_ = 0;
+    bool copyMode_ = false;
 };
 
 // True when the command line asks for the unattended run: exactly one argument,

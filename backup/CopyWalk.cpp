@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <vector>
+
 #include "FileCopy.h"
-#include "FileSystem.h"
+#include "TreeWalk.h"
+#include "UniqueFd.h"
 
 namespace velko {
 namespace {
@@ -18,13 +21,79 @@ int OpenFolder(const std::string& path) {
 
 }  // namespace
 
-CopyWalk::CopyWalk(ProgressView& view, MessagePump& pump, const bool& abortRequested)
-    : view_(view), pump_(pump), abortRequested_(abortRequested) {}
+class CopyWalk::CountPolicy final : public WalkPolicy {
+public:
+    explicit CountPolicy(CopyWalk& walk) : walk_(walk) {}
 
-void CopyWalk::ResetCounts() {
-    fileCount_ = 0;
-    copiedCount_ = 0;
-}
+    bool StopRequested() const override { return walk_.abortRequested_; }
+    FolderDecision EnterFolder(const WalkEntry&, int openedFd) override {
+        if (walk_.IsExcluded(openedFd)) return FolderDecision::LeaveOut;
+        walk_.view_.ShowFileCount(walk_.fileCount_);
+        return FolderDecision::Enter;
+    }
+    bool VisitEntry(const WalkEntry&) override {
+        ++walk_.fileCount_;
+        return true;
+    }
+    // A folder that cannot be listed counts as empty.
+    bool Failure(const std::string&, int) override { return true; }
+
+private:
+    CopyWalk& walk_;
+};
+
+// Copies into the folder on top of targets_, one level per folder entered.
+class CopyWalk::CopyPolicy final : public WalkPolicy {
+public:
+    CopyPolicy(CopyWalk& walk, UniqueFd destination) : walk_(walk) {
+        targets_.push_back(std::move(destination));
+    }
+
+    bool StopRequested() const override { return walk_.abortRequested_; }
+
+    FolderDecision EnterFolder(const WalkEntry& folder, int openedFd) override {
+        if (walk_.IsExcluded(openedFd)) return FolderDecision::LeaveOut;
+        const int target = targets_.back().Get();
+        // The copy is a new folder.
+        if (mkdirat(target, folder.name, 0777) != 0) return FolderDecision::Fail;
+        UniqueFd made(OpenFolderAt(target, folder.name));
+        if (made.Get() < 0) return FolderDecision::Fail;
+        targets_.push_back(std::move(made));
+        walk_.view_.SetGaugePosition(walk_.copiedCount_);
+        return FolderDecision::Enter;
+    }
+
+    void LeaveFolder(const WalkEntry&, int) override { targets_.pop_back(); }
+
+    bool VisitEntry(const WalkEntry& entry) override {
+        ++walk_.copiedCount_;
+        const int target = targets_.back().Get();
+        std::int64_t size = 0;
+        bool ok = false;
+        switch (entry.kind) {
+            case EntryKind::File: {
+                const CopyResult result = CopyFileAt(entry.folderFd, entry.name, target);
+                ok = result.ok;
+                size = result.size;
+                break;
+            }
+            case EntryKind::Link: ok = CopyLinkAt(entry.folderFd, entry.name, target); break;
+            default: ok = CopySpecialAt(entry.folderFd, entry.name, target); break;
+        }
+        if (size > kLargeFile || walk_.copiedCount_ % 4 == 0) walk_.view_.SetGaugePosition(walk_.copiedCount_);
+        return ok;
+    }
+
+    // A source folder that cannot be listed leaves its copy empty.
+    bool Failure(const std::string&, int) override { return true; }
+
+private:
+    CopyWalk& walk_;
+    std::vector<UniqueFd> targets_;
+};
+
+CopyWalk::CopyWalk(ProgressCounts& view, const std::atomic<bool>& abortRequested)
+    : view_(view), abortRequested_(abortRequested) {}
 
 void CopyWalk::ExcludeFolder(const std::string& folder) {
     struct stat st {};
@@ -39,88 +108,25 @@ bool CopyWalk::IsExcluded(int folderFd) const {
            st.st_ino == excludedInode_;
 }
 
-std::optional<UniqueFd> CopyWalk::OpenSubfolder(int parentFd, const char* name) const {
-    UniqueFd folder(OpenFolderAt(parentFd, name));
-    if (folder.Get() >= 0 && IsExcluded(folder.Get())) return std::nullopt;
-    return folder;
-}
-
 bool CopyWalk::CountFiles(const std::string& folder) {
-    return CountIn(UniqueFd(OpenFolder(folder)));
-}
-
-bool CopyWalk::CountIn(UniqueFd folder) {
     view_.ShowFileCount(fileCount_);
-    pump_.ProcessPendingMessages();
-    FolderListing listing(folder.Release());
-    FolderEntry entry{};
-    while (listing.Next(entry)) {
-        if (abortRequested_) return false;
-        if (entry.kind != EntryKind::Folder) {
-            ++fileCount_;
-            continue;
-        }
-        std::optional<UniqueFd> subfolder = OpenSubfolder(listing.Fd(), entry.name);
-        if (!subfolder) continue;
-        view_.ShowFileCount(fileCount_);
-        pump_.ProcessPendingMessages();
-        if (!CountIn(std::move(*subfolder))) return false;
-    }
-    return true;
+    CountPolicy policy(*this);
+    const UniqueFd root(OpenFolder(folder));
+    return WalkTree(root.Get(), folder, policy) != WalkResult::Stopped;
 }
 
 void CopyWalk::StartCopy() {
     view_.ShowFileCount(fileCount_);
     view_.SetGaugeMax(fileCount_);
-    pump_.ProcessPendingMessages();
 }
 
 bool CopyWalk::CopyFolder(const std::string& destination, const std::string& source) {
-    const UniqueFd destinationFolder(OpenFolder(destination));
-    return destinationFolder.Get() >= 0 &&
-           CopyIn(destinationFolder.Get(), UniqueFd(OpenFolder(source)));
-}
-
-bool CopyWalk::CopyIn(int destinationFd, UniqueFd source) {
+    UniqueFd destinationFolder(OpenFolder(destination));
+    if (destinationFolder.Get() < 0) return false;
     view_.SetGaugePosition(copiedCount_);
-    pump_.ProcessPendingMessages();
-    FolderListing listing(source.Release());
-    FolderEntry entry{};
-    while (listing.Next(entry)) {
-        if (abortRequested_) return false;
-        if (entry.kind == EntryKind::Folder) {
-            if (!CopySubfolder(destinationFd, listing.Fd(), entry.name)) return false;
-            continue;
-        }
-        ++copiedCount_;
-        std::int64_t size = 0;
-        bool ok = false;
-        switch (entry.kind) {
-            case EntryKind::File: {
-                const CopyResult result = CopyFileAt(listing.Fd(), entry.name, destinationFd);
-                ok = result.ok;
-                size = result.size;
-                break;
-            }
-            case EntryKind::Link: ok = CopyLinkAt(listing.Fd(), entry.name, destinationFd); break;
-            default: ok = CopySpecialAt(listing.Fd(), entry.name, destinationFd); break;
-        }
-        if (!ok) return false;
-        if (size > kLargeFile || copiedCount_ % 4 == 0) {
-            view_.SetGaugePosition(copiedCount_);
-            pump_.ProcessPendingMessages();
-        }
-    }
-    return true;
-}
-
-bool CopyWalk::CopySubfolder(int destinationFd, int sourceFd, const char* name) {
-    std::optional<UniqueFd> source = OpenSubfolder(sourceFd, name);
-    if (!source) return true;
-    // The copy is a new folder; a source that cannot be listed leaves it empty.
-    if (mkdirat(destinationFd, name, 0777) != 0) return false;
-    const UniqueFd destination(OpenFolderAt(destinationFd, name));
-    return destination.Get() >= 0 && CopyIn(destination.Get(), std::move(*source));
+    CopyPolicy policy(*this, std::move(destinationFolder));
+    const UniqueFd root(OpenFolder(source));
+    return WalkTree(root.Get(), source, policy) == WalkResult::Complete;
 }
 
 }  // namespace velko

@@ -5,23 +5,21 @@
 // are copied as links and never followed; FIFOs are made anew, never opened;
 // sockets and devices are left out. The backup destination is never entered,
 // so a destination inside a source does not copy backups into themselves.
+// Both walks stop at the next entry, or the next folder entered, once an abort
+// is requested.
 
-#include <optional>
+#include <atomic>
 #include <string>
 #include <sys/types.h>
 
-#include "MessagePump.h"
 #include "ProgressView.h"
-#include "UniqueFd.h"
 
 namespace velko {
 
 class CopyWalk {
 public:
-    CopyWalk(ProgressView& view, MessagePump& pump, const bool& abortRequested);
+    CopyWalk(ProgressCounts& view, const std::atomic<bool>& abortRequested);
 
-    // Starts the counts afresh (the window was shown).
-    void ResetCounts();
     // The folder the walks leave out wherever they meet it.
     void ExcludeFolder(const std::string& folder);
 
@@ -37,18 +35,13 @@ public:
     int CopiedCount() const { return copiedCount_; }
 
 private:
-    // A source folder that cannot be opened comes as a closed descriptor and
-    // counts as empty.
-    bool CountIn(UniqueFd folder);
-    bool CopyIn(int destinationFd, UniqueFd source);
-    bool CopySubfolder(int destinationFd, int sourceFd, const char* name);
-    // Nothing for the excluded folder.
-    std::optional<UniqueFd> OpenSubfolder(int parentFd, const char* name) const;
+    class CountPolicy;
+    class CopyPolicy;
+
     bool IsExcluded(int folderFd) const;
 
-    ProgressView& view_;
-    MessagePump& pump_;
-    const bool& abortRequested_;
+    ProgressCounts& view_;
+    const std::atomic<bool>& abortRequested_;
     int fileCount_ = 0;
     int copiedCount_ = 0;
     bool hasExcluded_ = false;

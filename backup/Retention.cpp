@@ -7,6 +7,8 @@
 #include "DatePattern.h"
 #include "FileSystem.h"
 #include "IntOrDefault.h"
+#include "TreeWalk.h"
+#include "UniqueFd.h"
 
 namespace velko {
 namespace {
@@ -39,9 +41,30 @@ std::string WithoutTrailingSlash(const std::string& folder) {
     return folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
 }
 
+// Empties a folder tree from the bottom up: every entry that is not a folder
+// goes as a name (a link is removed, never what it points to), and every
+// folder once its contents are gone.
+class DeletePolicy final : public WalkPolicy {
+public:
+    explicit DeletePolicy(const std::atomic<bool>& abortRequested) : abortRequested_(abortRequested) {}
+
+    bool StopRequested() const override { return abortRequested_; }
+    FolderDecision EnterFolder(const WalkEntry&, int) override { return FolderDecision::Enter; }
+    void LeaveFolder(const WalkEntry& folder, int) override { RemoveFolderAt(folder.folderFd, folder.name); }
+    bool VisitEntry(const WalkEntry& entry) override {
+        DeleteFileAt(entry.folderFd, entry.name);
+        return true;
+    }
+    // What cannot be listed stays, and so does every folder above it.
+    bool Failure(const std::string&, int) override { return true; }
+
+private:
+    const std::atomic<bool>& abortRequested_;
+};
+
 }  // namespace
 
-Retention::Retention(const RetentionRules& rules, LogSink& log, const bool& abortRequested)
+Retention::Retention(const RetentionRules& rules, LogSink& log, const std::atomic<bool>& abortRequested)
     : deleteDays_(rules.DeleteDays), log_(log), abortRequested_(abortRequested) {
     const auto cutOff = [](DateTime before) {
         return CutOff{FormatDateTime("yymm", before), FormatDateTime("dd", before),
@@ -128,21 +151,13 @@ void Retention::DeleteFolderTree(const std::string& folder) {
     DeleteTreeAt(AT_FDCWD, WithoutTrailingSlash(folder).c_str());
 }
 
-// Works on open folders and entry names only: no path is built, a link is never
-// entered, and one listing per level is all that is held.
+// Works on open folders and entry names only: a link is never entered, and
+// one listing per level is all that is held.
 bool Retention::DeleteTreeAt(int folderFd, const char* name) {
     {
-        FolderListing listing(OpenFolderAt(folderFd, name));
-        FolderEntry entry;
-        while (listing.Next(entry)) {
-            if (abortRequested_) return false;
-            if (entry.kind == EntryKind::Folder) {
-                DeleteTreeAt(listing.Fd(), entry.name);
-            } else {
-                DeleteFileAt(listing.Fd(), entry.name);
-            }
-        }
-        if (abortRequested_) return false;
+        const UniqueFd folder(OpenFolderAt(folderFd, name));
+        DeletePolicy policy(abortRequested_);
+        if (WalkTree(folder.Get(), std::string(name) + "/", policy) == WalkResult::Stopped) return false;
     }
     // Fails, leaving the folder in place, when anything in it could not go.
     return RemoveFolderAt(folderFd, name);

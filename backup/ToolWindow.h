@@ -1,24 +1,20 @@
 #pragma once
-// What the run and the settings check need from the settings window: its
-// settings, its pages and focus, its message box, and its message loop.
+// What the frame of a run and the save need from the settings window: its
+// settings, its pages and focus, its message box, and its locking while a job
+// runs. An unattended run without a display has no window: it uses a stand-in
+// that holds the saved settings.
 
 #include <cstdint>
 #include <string>
 
 #include "BackupSettings.h"
-#include "MessagePump.h"
+#include "SettingsCheck.h"
 
 namespace velko {
 
-// The controls a failed check brings forward: the page first, then the focus.
-enum class SettingsPlace {
-    TimeGrid,     // page "日時", GridTime
-    Destination,  // page "場所", EditTo
-    SourceGrid,   // page "場所", EditFrom
-};
-
-class ToolWindow : public MessagePump {
+class ToolWindow {
 public:
+    virtual ~ToolWindow() = default;
     // The settings as the controls hold them now.
     virtual BackupSettings GatherSettings() = 0;
     // Brings the page of a failed check to the front and focuses its control.

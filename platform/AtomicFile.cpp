@@ -3,7 +3,9 @@
 #include "FileSystem.h"
 #include "UniqueFd.h"
 
+#include <atomic>
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,11 +32,11 @@ bool IsWritable(const std::string& path) {
 // Creates a new file for the temporary copy; the name is unique to this
 // process and O_EXCL never reuses or follows anything already there.
 int CreateTemporary(const std::string& path, std::string& temporary) {
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter = 0;
     const std::string stem = FolderOf(path) + "/." + NameOf(path) + "." + std::to_string(::getpid()) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = stem + std::to_string(counter++);
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -89,32 +91,53 @@ bool IsWritableFile(const std::string& path) {
     return IsWritable(FolderOf(path));
 }
 
-bool ReplaceFile(const std::string& path, std::string_view bytes) {
+Replacement::Replacement(const std::string& path) : path_(path), fd_(CreateTemporary(path, temporary_)) {
     struct stat old;
-    const bool existed = ::stat(path.c_str(), &old) == 0;
-
-    std::string temporary;
-    UniqueFd fd(CreateTemporary(path, temporary));
-    if (fd.Get() < 0) return false;
-    bool ok = true;
-    if (existed) {
-        // The owner first, as changing it may clear set-id bits. Only root can
-        // hand the file back to another owner; for anyone else it is theirs anyway.
-        if (::fchown(fd.Get(), old.st_uid, old.st_gid) != 0) {
-        }
-        ok = ::fchmod(fd.Get(), old.st_mode & 07777) == 0;
+    if (fd_ < 0 || ::stat(path.c_str(), &old) != 0) return;
+    // The owner first, as changing it may clear set-id bits. Only root can
+    // hand the file back to another owner; for anyone else it is theirs anyway.
+    if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
     }
-    ok = ok && WriteAll(fd.Get(), bytes) && ::fsync(fd.Get()) == 0;
-    ok = fd.Close() && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (::fchmod(fd_, old.st_mode & 07777) != 0) {
+        const int error = errno;
+        ::close(std::exchange(fd_, -1));
+        ::unlink(temporary_.c_str());
+        errno = error;
+    }
+}
+
+Replacement::~Replacement() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(temporary_.c_str());
+}
+
+bool Replacement::Commit() {
+    if (fd_ < 0) return false;
+    bool ok = ::fsync(fd_) == 0;
+    int error = errno;
+    if (::close(std::exchange(fd_, -1)) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (!ok) {
-        ::unlink(temporary.c_str());
+        ::unlink(temporary_.c_str());
+        errno = error;
         return false;
     }
     // Make the rename itself durable; the new content is complete either way.
-    UniqueFd folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd folder(::open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.Get() >= 0) ::fsync(folder.Get());
     return true;
+}
+
+bool ReplaceFile(const std::string& path, std::string_view bytes) {
+    Replacement replacement(path);
+    return replacement.Fd() >= 0 && WriteAll(replacement.Fd(), bytes) && replacement.Commit();
 }
 
 }  // namespace velko

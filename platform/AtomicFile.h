@@ -32,8 +32,33 @@ std::optional<std::string> FollowFileLinks(const std::string& path);
 // for us, or with no write bit at all, which even root then respects.
 bool IsWritableFile(const std::string& path);
 
-// Writes a temporary file beside the file, flushes it to disk and renames it
-// into place, keeping the old file's permission bits and owner. On failure the
+// A new file beside the file it is to replace, renamed over it only once it is
+// complete and on disk; until then the old file stays whole, and a replacement
+// that is never committed is removed again. It takes the old file's permission
+// bits and owner. Its name is the old one's, hidden, with the writer's process
+// number: ".name.pid.n".
+class Replacement {
+public:
+    // Fd() < 0 (errno set) when the new file cannot be made.
+    explicit Replacement(const std::string& path);
+    ~Replacement();
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+
+    int Fd() const { return fd_; }
+    const std::string& TemporaryPath() const { return temporary_; }
+    // Flushes the new file to disk, renames it over the old one and makes the
+    // rename durable. False (errno set) when it could not be done; the old
+    // file then stays as it was.
+    bool Commit();
+
+private:
+    std::string path_;
+    std::string temporary_;
+    int fd_ = -1;
+};
+
+// Replaces a file whole with the bytes, through a Replacement. On failure the
 // file stays as it was and no temporary file is left behind.
 bool ReplaceFile(const std::string& path, std::string_view bytes);
 

@@ -7,44 +7,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
+#include "CopyRange.h"
 #include "FileSystem.h"
 #include "UniqueFd.h"
 
 namespace velko {
 namespace {
 
-bool CopyByReadWrite(int in, int out) {
-    static thread_local std::vector<char> buffer(1 << 18);
-    for (;;) {
-        const ssize_t n = read(in, buffer.data(), buffer.size());
-        if (n == 0) return true;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (!WriteAll(out, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return false;
-    }
-}
-
-bool CopyContent(int in, int out, std::int64_t size) {
-    if (size == 0) return CopyByReadWrite(in, out);  // files like /proc ones report 0
+bool CopyContent(int in, int out) {
     if (ioctl(out, FICLONE, in) == 0) return true;
-    bool first = true;
-    for (;;) {
-        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-        if (n == 0) return true;
-        if (n > 0) {
-            first = false;
-            continue;
-        }
-        if (errno == EINTR) continue;
-        // Not offered between these file systems: copy through a buffer.
-        if (first && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
-            return CopyByReadWrite(in, out);
-        return false;
-    }
+    // To the end of the file as it is now, whatever size it reported: files
+    // like /proc ones report 0.
+    return CopyRange(in, nullptr, out, nullptr, UINT64_MAX) >= 0;
 }
 
 bool KeepLinkTimes(int targetFolderFd, const char* name, const struct stat& source) {
@@ -66,7 +43,7 @@ CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd) 
     UniqueFd out(openat(targetFolderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (out.Get() < 0) return {false, 0};
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    const bool ok = CopyContent(in.Get(), out.Get(), st.st_size) &&
+    const bool ok = CopyContent(in.Get(), out.Get()) &&
                     fchmod(out.Get(), st.st_mode & 07777) == 0 &&
                     futimens(out.Get(), times) == 0 && out.Close();
     if (!ok) unlinkat(targetFolderFd, name, 0);

@@ -47,7 +47,10 @@ bool FolderListing::Next(FolderEntry& entry) {
     for (;;) {
         errno = 0;
         const dirent* d = readdir(dir_);
-        if (!d) return false;
+        if (!d) {
+            error_ = errno;
+            return false;
+        }
         if (IsDotOrDotDot(d->d_name)) continue;
         entry.name = d->d_name;
         switch (d->d_type) {
@@ -113,14 +116,6 @@ bool WriteAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
-}
-
-bool DeleteFile(const std::string& path) {
-    return unlink(path.c_str()) == 0;
-}
-
-bool RemoveFolder(const std::string& path) {
-    return rmdir(path.c_str()) == 0;
 }
 
 bool DeleteFileAt(int folderFd, const char* name) {

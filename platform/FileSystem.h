@@ -34,11 +34,14 @@ public:
 
     bool IsOpen() const { return dir_ != nullptr; }
     int Fd() const;
-    // False when there are no more entries.
+    // False when there are no more entries, or when the listing broke off.
     bool Next(FolderEntry& entry);
+    // Why the listing broke off (errno), or 0 when it ended normally.
+    int Error() const { return error_; }
 
 private:
     DIR* dir_;
+    int error_ = 0;
 };
 
 // Opens the subfolder name of parentFd for listing, never through a symbolic
@@ -58,12 +61,8 @@ bool ForceFolders(const std::string& path);
 // Writes all bytes, going on after interrupted or partial writes.
 bool WriteAll(int fd, std::string_view bytes);
 
-// Removes a file or a symbolic link (never what the link points to).
-bool DeleteFile(const std::string& path);
-// Removes an empty folder.
-bool RemoveFolder(const std::string& path);
-
-// The same two removals for an entry of an open folder (FolderListing::Fd).
+// Removes a file or a symbolic link (never what the link points to), or an
+// empty folder, from an open folder (FolderListing::Fd).
 bool DeleteFileAt(int folderFd, const char* name);
 bool RemoveFolderAt(int folderFd, const char* name);
 

@@ -6,6 +6,7 @@
 #include "IntOrDefault.h"
 #include "ProfileFile.h"
 #include "SettingsKeys.h"
+#include "Utf8Cut.h"
 
 namespace velko {
 namespace {
@@ -13,18 +14,6 @@ namespace {
 constexpr std::string_view kSection = "Backup";
 // Readers got text values through a buffer of 2048 bytes, terminator included.
 constexpr std::size_t kMaxTextBytes = 2047;
-
-// The longest beginning of a text within the limit that does not end inside a
-// UTF-8 character.
-std::string_view CutToTextLimit(std::string_view text) {
-    if (text.size() <= kMaxTextBytes) return text;
-    std::size_t cut = kMaxTextBytes;
-    // A character is at most four bytes: back off over at most three continuation bytes.
-    for (int i = 0; i < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++i) {
-        --cut;
-    }
-    return text.substr(0, cut);
-}
 
 // Reads each key into its field; the field's value on entry is the default.
 class KeyReader {
@@ -40,7 +29,7 @@ public:
     }
     // Only a missing key gives the default; an empty value stays empty.
     void operator()(const char* key, std::string& text) const {
-        if (const auto stored = Stored(key)) text = CutToTextLimit(*stored);
+        if (const auto stored = Stored(key)) text = CutUtf8(*stored, kMaxTextBytes);
     }
 
 private:

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "CopyRange.h"
 #include "Unlha32Api.h"
 #include "UnlhaError.h"
 
@@ -17,37 +18,25 @@ constexpr std::size_t kBufferSize = 1 << 20;
 
 }  // namespace
 
-ArchiveFile::ArchiveFile(const std::string& finalPath) : finalPath_(finalPath) {
-    // A name of our own beside the archive; the archive's folder is locked by
-    // the caller, so only leftovers of a killed run can be in the way.
-    for (int attempt = 0; fd_.Get() < 0; ++attempt) {
-        path_ = finalPath + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(attempt);
-        fd_ = velko::UniqueFd(open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (fd_.Get() < 0 && (errno != EEXIST || attempt == 100)) {
-            throw UnlhaError(UNLHA_ERROR_CANNOT_WRITE, SystemMessage("cannot create", path_, errno));
-        }
-    }
+ArchiveFile::ArchiveFile(const std::string& finalPath) : file_(finalPath) {
     struct stat st {};
-    fstat(fd_.Get(), &st);
+    if (file_.Fd() < 0 || fstat(file_.Fd(), &st) != 0) {
+        throw UnlhaError(UNLHA_ERROR_CANNOT_WRITE, SystemMessage("cannot create", finalPath, errno));
+    }
     device_ = st.st_dev;
     inode_ = st.st_ino;
     buffer_.reserve(kBufferSize);
 }
 
-ArchiveFile::~ArchiveFile() {
-    // Not committed: the unfinished file goes.
-    if (fd_.Get() >= 0) unlink(path_.c_str());
-}
-
 void ArchiveFile::Fail(int error) const {
-    throw UnlhaError(UNLHA_ERROR_CANNOT_WRITE, SystemMessage("cannot write", path_, error));
+    throw UnlhaError(UNLHA_ERROR_CANNOT_WRITE, SystemMessage("cannot write", file_.TemporaryPath(), error));
 }
 
 void ArchiveFile::Flush() {
     const std::uint8_t* p = buffer_.data();
     std::size_t left = buffer_.size();
     while (left > 0) {
-        const ssize_t n = pwrite(fd_.Get(), p, left, static_cast<off_t>(flushed_));
+        const ssize_t n = pwrite(file_.Fd(), p, left, static_cast<off_t>(flushed_));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) Fail(n < 0 ? errno : ENOSPC);
         p += n;
@@ -70,7 +59,7 @@ void ArchiveFile::Write(const void* data, std::size_t size) {
 
 void ArchiveFile::WriteAt(std::uint64_t offset, const std::vector<std::uint8_t>& bytes) {
     Flush();
-    if (pwrite(fd_.Get(), bytes.data(), bytes.size(), static_cast<off_t>(offset)) !=
+    if (pwrite(file_.Fd(), bytes.data(), bytes.size(), static_cast<off_t>(offset)) !=
         static_cast<ssize_t>(bytes.size())) {
         Fail(errno);
     }
@@ -80,34 +69,21 @@ void ArchiveFile::CopyFrom(int fd, std::uint64_t offset, std::uint64_t size) {
     Flush();
     auto in = static_cast<off_t>(offset);
     auto out = static_cast<off_t>(flushed_);
-    while (size > 0) {
-        // In the kernel where it can; a plain read and write elsewhere.
-        ssize_t n = copy_file_range(fd, &in, fd_.Get(), &out, size, 0);
-        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
-            std::vector<std::uint8_t> piece(std::min<std::uint64_t>(size, kBufferSize));
-            n = pread(fd, piece.data(), piece.size(), in);
-            if (n > 0 && pwrite(fd_.Get(), piece.data(), static_cast<std::size_t>(n), out) != n) Fail(errno);
-            if (n > 0) in += n, out += n;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) Fail(errno);
-        if (n == 0) Fail(EIO);  // the old archive ended early
-        size -= static_cast<std::uint64_t>(n);
-    }
+    const std::int64_t copied = velko::CopyRange(fd, &in, file_.Fd(), &out, size);
+    if (copied < 0) Fail(errno);
+    if (static_cast<std::uint64_t>(copied) != size) Fail(EIO);  // the old archive ended early
     flushed_ = static_cast<std::uint64_t>(out);
 }
 
 void ArchiveFile::TruncateTo(std::uint64_t offset) {
     Flush();
-    if (ftruncate(fd_.Get(), static_cast<off_t>(offset)) != 0) Fail(errno);
+    if (ftruncate(file_.Fd(), static_cast<off_t>(offset)) != 0) Fail(errno);
     flushed_ = offset;
 }
 
 void ArchiveFile::Commit() {
     Flush();
-    if (fdatasync(fd_.Get()) != 0) Fail(errno);
-    if (rename(path_.c_str(), finalPath_.c_str()) != 0) Fail(errno);
-    fd_.Close();
+    if (!file_.Commit()) Fail(errno);
 }
 
 }  // namespace unlha

@@ -1,7 +1,8 @@
 #pragma once
 // The archive being written. It is a new file beside the final name, and only
-// Commit puts it there (by rename), so the previous archive stays whole until
-// the new one is complete; without Commit the new file is removed.
+// Commit puts it there (by rename, once it is on disk), so the previous archive
+// stays whole until the new one is complete; without Commit the new file is
+// removed.
 
 #include <sys/types.h>
 
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "UniqueFd.h"
+#include "AtomicFile.h"
 
 namespace unlha {
 
@@ -17,7 +18,6 @@ class ArchiveFile {
 public:
     // Creates the new file; throws UnlhaError.
     explicit ArchiveFile(const std::string& finalPath);
-    ~ArchiveFile();
     ArchiveFile(const ArchiveFile&) = delete;
     ArchiveFile& operator=(const ArchiveFile&) = delete;
 
@@ -34,7 +34,7 @@ public:
     // The descriptor, with everything written so far in the file: to copy from.
     int FlushedFd() {
         Flush();
-        return fd_.Get();
+        return file_.Fd();
     }
 
     // Is this the file being written? (It may lie in the folder being packed.)
@@ -47,9 +47,7 @@ private:
     void Flush();
     [[noreturn]] void Fail(int error) const;
 
-    std::string finalPath_;
-    std::string path_;
-    velko::UniqueFd fd_;
+    velko::Replacement file_;
     dev_t device_ = 0;
     ino_t inode_ = 0;
     std::vector<std::uint8_t> buffer_;

@@ -5,7 +5,6 @@ namespace unlha {
 void BitJoiner::Append(const BitString& bits, std::vector<std::uint8_t>& out) {
     const std::size_t wholeBytes = bits.bitCount / 8;
     const int rest = static_cast<int>(bits.bitCount % 8);
-    bitCount_ += bits.bitCount;
     if (partialBits_ == 0) {
         out.insert(out.end(), bits.bytes.begin(), bits.bytes.begin() + wholeBytes);
         partial_ = rest ? bits.bytes[wholeBytes] : 0;

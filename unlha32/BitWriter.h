@@ -48,12 +48,10 @@ public:
     void Append(const BitString& bits, std::vector<std::uint8_t>& out);
     // The last partial byte, zero-padded, if any.
     void Finish(std::vector<std::uint8_t>& out);
-    std::uint64_t BitCount() const { return bitCount_; }
 
 private:
     std::uint8_t partial_ = 0;
     int partialBits_ = 0;
-    std::uint64_t bitCount_ = 0;
 };
 
 }  // namespace unlha

@@ -3,14 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <climits>
 #include <algorithm>
 #include <cerrno>
-#include <vector>
+#include <climits>
 
-#include "UniqueFd.h"
-#include "FileSystem.h"
 #include "MemberWriter.h"
+#include "TreeWalk.h"
+#include "UniqueFd.h"
 #include "Unlha32Api.h"
 #include "UnlhaError.h"
 
@@ -21,78 +20,72 @@ namespace {
     throw UnlhaError(UNLHA_ERROR_CANNOT_READ, SystemMessage("cannot read", path, error));
 }
 
-struct Entry {
-    std::string name;
-    velko::EntryKind kind;
-};
-
-// One folder's entries in name order; the listing is closed before descending,
-// so deep trees do not pile up open folders.
-std::vector<Entry> SortedEntries(const std::string& folder) {
-    velko::FolderListing listing(folder);
-    if (!listing.IsOpen()) CannotRead(folder, errno);
-    std::vector<Entry> entries;
-    velko::FolderEntry entry;
-    while (listing.Next(entry)) entries.push_back({entry.name, entry.kind});
-    if (errno != 0) CannotRead(folder, errno);
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    return entries;
-}
-
 }  // namespace
+
+// Every entry becomes a member named by the prefix and its path below the source.
+class SourceWalk::Policy final : public velko::WalkPolicy {
+public:
+    Policy(SourceWalk& walk, std::string prefix) : walk_(walk), prefix_(std::move(prefix)) {}
+
+    velko::FolderDecision EnterFolder(const velko::WalkEntry& folder, int openedFd) override {
+        struct stat st {};
+        if (fstat(openedFd, &st) != 0) CannotRead(folder.path, errno);
+        walk_.writer_.AddFolder(Member(folder), st);
+        return velko::FolderDecision::Enter;
+    }
+
+    bool VisitEntry(const velko::WalkEntry& entry) override {
+        switch (entry.kind) {
+            case velko::EntryKind::File: AddFile(entry); break;
+            case velko::EntryKind::Link: AddLink(entry); break;
+            case velko::EntryKind::Folder:
+            case velko::EntryKind::Other: break;
+        }
+        return true;
+    }
+
+    [[noreturn]] bool Failure(const std::string& path, int error) override { CannotRead(path, error); }
+
+private:
+    std::string Member(const velko::WalkEntry& entry) const { return prefix_ + std::string(entry.relative); }
+
+    void AddFile(const velko::WalkEntry& entry) {
+        // Not following a link that took the file's place, and not waiting on a
+        // FIFO that did.
+        velko::UniqueFd file(openat(entry.folderFd, entry.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (file.Get() < 0) CannotRead(entry.path, errno);
+        struct stat st {};
+        if (fstat(file.Get(), &st) != 0) CannotRead(entry.path, errno);
+        if (!S_ISREG(st.st_mode) || walk_.skip_(st)) return;
+        walk_.writer_.AddFile(Member(entry), std::move(file), st, entry.path);
+    }
+
+    void AddLink(const velko::WalkEntry& entry) {
+        struct stat st {};
+        if (fstatat(entry.folderFd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0) CannotRead(entry.path, errno);
+        // Some links report no size; PATH_MAX holds any target then.
+        std::string target(std::max<std::size_t>(st.st_size + 1, PATH_MAX), '\0');
+        const ssize_t n = readlinkat(entry.folderFd, entry.name, target.data(), target.size());
+        if (n < 0) CannotRead(entry.path, errno);
+        target.resize(static_cast<std::size_t>(n));
+        walk_.writer_.AddLink(Member(entry), target, st);
+    }
+
+    SourceWalk& walk_;
+    const std::string prefix_;
+};
 
 SourceWalk::SourceWalk(MemberWriter& writer, SkipFile skip) : writer_(writer), skip_(std::move(skip)) {}
 
 void SourceWalk::Add(const std::string& source, const std::string& prefix) {
+    const velko::UniqueFd folder(open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
-    if (stat(source.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (folder.Get() < 0 || fstat(folder.Get(), &st) != 0) {
         throw UnlhaError(UNLHA_ERROR_SOURCE_MISSING, "no such folder: " + source);
     }
     if (!prefix.empty()) writer_.AddFolder(prefix, st);
-    AddContents(source, prefix);
-}
-
-void SourceWalk::AddContents(const std::string& folder, const std::string& prefix) {
-    for (const Entry& entry : SortedEntries(folder)) {
-        const std::string diskPath = folder + entry.name;
-        const std::string member = prefix + entry.name;
-        struct stat st {};
-        switch (entry.kind) {
-            case velko::EntryKind::File:
-                AddFile(diskPath, member);
-                break;
-            case velko::EntryKind::Folder:
-                if (lstat(diskPath.c_str(), &st) != 0) CannotRead(diskPath, errno);
-                if (!S_ISDIR(st.st_mode)) break;  // replaced while we looked
-                writer_.AddFolder(member + "/", st);
-                AddContents(diskPath + "/", member + "/");
-                break;
-            case velko::EntryKind::Link: {
-                if (lstat(diskPath.c_str(), &st) != 0) CannotRead(diskPath, errno);
-                // Some links report no size; PATH_MAX holds any target then.
-                std::string target(std::max<std::size_t>(st.st_size + 1, PATH_MAX), '\0');
-                const ssize_t n = readlink(diskPath.c_str(), target.data(), target.size());
-                if (n < 0) CannotRead(diskPath, errno);
-                target.resize(static_cast<std::size_t>(n));
-                writer_.AddLink(member, target, st);
-                break;
-            }
-            case velko::EntryKind::Other:
-                break;
-        }
-    }
-}
-
-void SourceWalk::AddFile(const std::string& diskPath, const std::string& member) {
-    // Not following a link that took the file's place, and not waiting on a FIFO
-    // that did.
-    velko::UniqueFd file(open(diskPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (file.Get() < 0) CannotRead(diskPath, errno);
-    struct stat st {};
-    if (fstat(file.Get(), &st) != 0) CannotRead(diskPath, errno);
-    if (!S_ISREG(st.st_mode) || skip_(st)) return;
-    writer_.AddFile(member, std::move(file), st, diskPath);
+    Policy policy(*this, prefix);
+    velko::WalkTree(folder.Get(), source, policy, velko::WalkOrder::ByName);
 }
 
 }  // namespace unlha

@@ -24,8 +24,7 @@ public:
     void Add(const std::string& source, const std::string& prefix);
 
 private:
-    void AddContents(const std::string& folder, const std::string& prefix);
-    void AddFile(const std::string& diskPath, const std::string& member);
+    class Policy;
 
     MemberWriter& writer_;
     SkipFile skip_;

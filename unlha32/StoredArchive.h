@@ -24,7 +24,6 @@ public:
     StoredArchive(const StoredArchive&) = delete;
     StoredArchive& operator=(const StoredArchive&) = delete;
 
-    bool Exists() const { return fd_.Get() >= 0; }
     int Fd() const { return fd_.Get(); }
     const std::vector<StoredMember>& Members() const { return members_; }
     // Is this the archive file? (It may lie in the folder being packed.)

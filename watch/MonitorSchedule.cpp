@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "DatePattern.h"
+#include "TimeCell.h"
 
 namespace velko {
 
@@ -12,58 +13,54 @@ const char* const kNoRunTip = "ERR: Backup可能な曜日がありません";
 
 namespace {
 
-int DigitsValue(const std::string& text, std::size_t from, std::size_t count, bool& allDigits) {
-    int value = 0;
-    for (std::size_t i = from; i < from + count; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < '0' || c > '9') allDigits = false;
-        value = value * 10 + (c - '0');
-    }
-    return value;
+// The error a time that is no time gives, naming it as it would be converted.
+EConvertError NotATime(const std::string& day, std::string_view time) {
+    std::string joined = day.substr(0, 4) + "/" + day.substr(4, 2) + "/" + day.substr(6, 2) + " ";
+    if (time.size() == 4)
+        joined += std::string(time.substr(0, 2)) + ":" + std::string(time.substr(2, 2));
+    else
+        joined += time;
+    return EConvertError("'" + joined + "' は日付または時刻ではありません");
 }
 
-// The date-time that a twelve-byte run text "yyyymmddhhnn" spells, seconds zero.
-// The time part comes from the settings file unchecked, so a text such as
-// "202405242599" is refused rather than rolled over into a wrong date.
+int TwoDigits(const std::string& text, std::size_t at) {
+    return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
+
+// The date-time that a twelve-digit run text "yyyymmddhhnn" spells, seconds zero.
 DateTime RunTextToDateTime(const std::string& runText) {
-    const std::string joined = runText.substr(0, 4) + "/" + runText.substr(4, 2) + "/" +
-                               runText.substr(6, 2) + " " + runText.substr(8, 2) + ":" +
-                               runText.substr(10, 2);
-    bool allDigits = true;
-    const int year = DigitsValue(runText, 0, 4, allDigits);
-    const int month = DigitsValue(runText, 4, 2, allDigits);
-    const int day = DigitsValue(runText, 6, 2, allDigits);
-    const int hour = DigitsValue(runText, 8, 2, allDigits);
-    const int minute = DigitsValue(runText, 10, 2, allDigits);
-    if (!allDigits || !IsValidDate(year, month, day) || hour > 23 || minute > 59) {
-        throw EConvertError("'" + joined + "' は日付または時刻ではありません");
-    }
-    return EncodeDateTime(year, month, day, hour, minute, 0);
+    return EncodeDateTime(TwoDigits(runText, 0) * 100 + TwoDigits(runText, 2), TwoDigits(runText, 4),
+                          TwoDigits(runText, 6), TwoDigits(runText, 8), TwoDigits(runText, 10), 0);
 }
 
-// The first run text of the day later than the present minute, or none.
+// The earliest run text of the day later than the present minute, or none.
 // Texts compare byte by byte as unsigned values, so equal is not later.
-std::optional<std::string> FirstLaterRun(const BackupSettings& settings, const std::string& day,
-                                         const std::string& presentMinute) {
+std::optional<std::string> EarliestLaterRun(const BackupSettings& settings, const std::string& day,
+                                            const std::string& presentMinute) {
+    std::optional<std::string> earliest;
+    const auto consider = [&](const std::string& run) {
+        if (run > presentMinute && (!earliest || run < *earliest)) earliest = run;
+    };
     if (settings.FixedTimes) {
-        // The list ends at the first entry that is not four bytes long; its
-        // order is kept, so the first listed later time wins.
+        // Empty rows are no times; any other cell must be one, as the settings
+        // check demands (only a hand-edited file holds anything else).
         for (const std::string& time : settings.Times) {
-            if (time.size() != 4) return std::nullopt;
-            if (day + time > presentMinute) return day + time;
+            if (time.empty()) continue;
+            if (CheckTimeCell(time) != TimeCellFault::None) throw NotATime(day, time);
+            consider(day + time);
         }
-        return std::nullopt;
+        return earliest;
     }
     for (std::int64_t slot = 0; slot < 24; ++slot) {
         const std::int64_t hhmm = std::int64_t{settings.PeriodicHour} * 100 +
                                   settings.PeriodicMinute +
                                   std::int64_t{settings.PeriodicSpan} * 100 * slot;
-        if (hhmm >= 2400) return std::nullopt;
+        if (hhmm >= 2400) break;
         char text[24];
         std::snprintf(text, sizeof text, "%04lld", static_cast<long long>(hhmm));
-        if (day + text > presentMinute) return day + text;
+        consider(day + text);
     }
-    return std::nullopt;
+    return earliest;
 }
 
 }  // namespace
@@ -90,7 +87,7 @@ std::optional<std::string> MonitorSchedule::FindRunOnDay(DateTime day, bool isTo
     if (!Settings.BackupDays[WeekdayIndex(day)]) return std::nullopt;
 
     const std::optional<std::string> runText =
-        FirstLaterRun(Settings, FormatDateTime("yyyymmdd", day),
+        EarliestLaterRun(Settings, FormatDateTime("yyyymmdd", day),
                       FormatDateTime("yyyymmddhhnn", clock_.Now()));
     if (!runText) return std::nullopt;
 

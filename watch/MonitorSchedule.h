@@ -14,8 +14,8 @@
 
 namespace velko {
 
-// A run time that spells no date and time; the message is
-// "'yyyy/mm/dd hh:nn' は日付または時刻ではありません" with the offending text.
+// A listed time that is no time (only a hand-edited file holds one); the
+// message is "'yyyy/mm/dd hh:nn' は日付または時刻ではありません" with the offending text.
 class EConvertError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -29,8 +29,9 @@ public:
     MonitorSchedule(const Clock& clock, std::function<bool()> settingsFileExists);
 
     // Sets Armed, and NextRunTime when a run is found; returns the tip to show.
-    // Throws EConvertError when the chosen time text is no time (only a
-    // hand-edited file holds one); Armed then stays false and NextRunTime as it was.
+    // The earliest listed time later than now wins; empty rows are skipped.
+    // Throws EConvertError when a listed time is no time by the settings
+    // check's rule; Armed then stays false and NextRunTime as it was.
     std::string ComputeNextRun();
 
     // The tip when a run falls on the day of `day`; NextRunTime is then set.

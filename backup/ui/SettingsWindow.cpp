@@ -68,8 +68,18 @@ TForm2::TForm2(const std::string& exeFolder, bool autoMode, const Clock& clock, 
     CreateControls();
     ConnectHandlers();
     connect(&progress, &TForm3::AbortClicked, this, [this] { run_.AbortRequested = true; });
+    connect(&jobThread_, &JobThread::LineAdded, this,
+            [this](const QByteArray& line) { log_.AddLine(line.toStdString()); });
+    connect(&jobThread_, &JobThread::FileCountShown, &progress, &TForm3::ShowFileCount);
+    connect(&jobThread_, &JobThread::GaugeMaxSet, &progress, &TForm3::SetGaugeMax);
+    connect(&jobThread_, &JobThread::GaugePositionSet, &progress, &TForm3::SetGaugePosition);
+    connect(&jobThread_, &JobThread::Finished, this, &TForm2::EndRun);
     CentreOnScreen(*this);
     FormCreate();
+}
+
+TForm2::~TForm2() {
+    run_.AbortRequested = true;
 }
 
 void TForm2::FormCreate() {
@@ -170,10 +180,6 @@ void TForm2::SetRunning(bool running) {
         control->setEnabled(!running);
 }
 
-void TForm2::ProcessPendingMessages() {
-    QCoreApplication::processEvents();
-}
-
 std::uintptr_t TForm2::WindowHandle() {
     return static_cast<std::uintptr_t>(winId());
 }
@@ -183,11 +189,22 @@ void TForm2::SettingsSaved() {
 }
 
 void TForm2::BtnExecClick(QObject* sender) {
-    GuardHandler(dialogs_, [&] { run_.ExecuteBackup(sender == nullptr); });
+    if (jobThread_.Running()) return;
+    GuardHandler(dialogs_, [&] {
+        if (std::optional<JobPlan> plan = run_.BeginRun(sender == nullptr))
+            jobThread_.Start(run_.MakeJob(std::move(*plan), jobThread_.Observer()));
+    });
+    if (!jobThread_.Running()) emit RunFinished(static_cast<int>(RunOutcome::Refused));
+}
+
+void TForm2::EndRun(bool done) {
+    RunOutcome outcome = RunOutcome::Failed;
+    GuardHandler(dialogs_, [&] { outcome = run_.EndRun(done); });
+    emit RunFinished(static_cast<int>(outcome));
 }
 
 void TForm2::BtnSetClick() {
-    GuardHandler(dialogs_, [this] { run_.ValidateSettings(clock_.Now()); });
+    GuardHandler(dialogs_, [this] { run_.ValidateAndSave(clock_.Now()); });
 }
 
 void TForm2::BtnHelpClick() {
@@ -207,7 +224,7 @@ void TForm2::SpeedButton1Click() {
         if (SettingsChanged && !run_.AutoMode &&
             dialogs_.Confirm(QStringLiteral("確認"), QStringLiteral("設定が変更されてます。保存しますか?"),
                              QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)")) &&
-            !run_.ValidateSettings(clock_.Now()))
+            !run_.ValidateAndSave(clock_.Now()))
             return;
         close();
     });

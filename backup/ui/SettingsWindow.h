@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "BackupRun.h"
+#include "JobThread.h"
 #include "RunLog.h"
 #include "ToolWindow.h"
 
@@ -41,6 +42,8 @@ public:
     // beside the program, prepares and loads the run log, records the archiver.
     TForm2(const std::string& exeFolder, bool autoMode, const Clock& clock, Dialogs& dialogs,
            ArchiverBinding& archiver, TForm3& progress);
+    // A run still going is asked to stop, and waited for.
+    ~TForm2() override;
 
     void ShowSettings(const BackupSettings& settings);
 
@@ -49,11 +52,11 @@ public:
     void ShowSettingsPlace(SettingsPlace place) override;
     void ShowMessage(const std::string& text) override;
     void SetRunning(bool running) override;
-    void ProcessPendingMessages() override;
     std::uintptr_t WindowHandle() override;
     void SettingsSaved() override;
 
-    // The buttons. A null sender is the unattended run.
+    // The buttons. A null sender is the unattended run. A run goes on after
+    // BtnExecClick has returned; RunFinished tells its end.
     void BtnExecClick(QObject* sender);
     void BtnSetClick();
     void BtnHelpClick();
@@ -65,6 +68,11 @@ public:
     const RunLog& Log() const { return log_; }
 
     bool SettingsChanged = false;
+
+signals:
+    // A run started by BtnExecClick has ended, or was refused; the outcome
+    // (a RunOutcome) is what an unattended run exits with.
+    void RunFinished(int outcome);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -93,10 +101,13 @@ private:
     void DropFiles(const QWidget* target, const QList<QUrl>& urls);
     QString HelpFile() const;
 
+    void EndRun(bool done);
+
     const Clock& clock_;
     Dialogs& dialogs_;
     RunLog log_;
     BackupRun run_;
+    JobThread jobThread_;  // after run_: gone before the run state it uses
 
     QLabel* LblTime;
     QToolButton* BtnSet;

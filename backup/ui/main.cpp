@@ -1,5 +1,6 @@
 // VelkoBackup: without arguments the settings window; with exactly "/AUTO" one
-// unattended backup, then the end. Exit status 0 in every orderly end.
+// unattended backup, then the end. The unattended run exits with its outcome:
+// 0 done, 1 failed or aborted, 2 refused; the window mode exits 0.
 
 #include <QApplication>
 
@@ -12,18 +13,36 @@
 #include "ProgressWindow.h"
 #include "SettingsWindow.h"
 #include "WindowStyle.h"
+#include "WindowlessRun.h"
+
+namespace {
+
+int Status(velko::RunOutcome outcome) {
+    return static_cast<int>(outcome);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
-    // A run started by a scheduler may find no display, or one that is gone.
-    velko::ChooseDisplayPlatform();
     // Decided before Qt takes its own options out of the command line.
     const bool autoMode = velko::IsAutoCommandLine(argc, argv);
-
     velko::ArchiverBinding archiver;
+    velko::SystemClock clock;
+
+    // A run started by a scheduler where nothing can be shown builds no window
+    // and loads no display platform.
+    if (autoMode && !velko::DisplayNamed()) {
+        QCoreApplication application(argc, argv);
+        return Status(velko::RunWithoutWindows(velko::ExeFolder(), clock, archiver));
+    }
+
+    velko::ChooseDisplayPlatform();
     QApplication application(argc, argv);
     velko::SetApplicationTitle(QStringLiteral("VelkoBackup"));
+    // A display named but gone: the same run without windows.
+    if (autoMode && velko::DrawsOffScreen())
+        return Status(velko::RunWithoutWindows(velko::ExeFolder(), clock, archiver));
 
-    velko::SystemClock clock;
     // An unattended run must never wait for a person, not even for an error box.
     velko::MessageBoxDialogs boxes;
     velko::UnattendedDialogs unattended;
@@ -32,9 +51,11 @@ int main(int argc, char* argv[]) {
     velko::TForm2 settings(velko::ExeFolder(), autoMode, clock, dialogs, archiver, progress);
 
     if (autoMode) {
+        QObject::connect(&settings, &velko::TForm2::RunFinished, &application,
+                         [](int outcome) { QCoreApplication::exit(outcome); }, Qt::QueuedConnection);
         settings.showMinimized();
         settings.BtnExecClick(nullptr);
-        return 0;
+        return QApplication::exec();
     }
     settings.show();
     QApplication::exec();

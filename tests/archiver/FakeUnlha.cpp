@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "FakeUnlha.h"
 
@@ -31,6 +32,7 @@ __attribute__((visibility("default"))) int32_t Unlha(uintptr_t window, const cha
     state.window = window;
     state.commandLine = commandLine;
     state.outputSize = outputSize;
+    while (state.hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // Writes as much of the scripted output as fits, without adding a zero.
     if (outputSize > 0) {
         std::memcpy(output, state.output.data(), std::min<std::size_t>(state.output.size(), outputSize));

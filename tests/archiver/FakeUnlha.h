@@ -1,6 +1,7 @@
 #pragma once
 // What the stand-in archiver answers and what it was given.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -8,6 +9,8 @@ struct FakeUnlhaState {
     int version = 117;
     std::string output;  // written into the buffer as is, cut at its size
     std::int32_t result = 0;
+    // While set, Unlha does not return: a test looks at the program meanwhile.
+    std::atomic<bool> hold = false;
 
     int backGroundMode = -1;
     std::uintptr_t window = 0;

@@ -1,6 +1,9 @@
 // Backup runs started from the settings window: refused by the settings
-// check, carried out with the window locked, aborted from the progress window,
-// and the application title of an unattended run.
+// check, carried out with the window locked while the window stays alive,
+// aborted from the progress window, and the application title of an
+// unattended run.
+
+#include <dlfcn.h>
 
 #include <filesystem>
 #include <functional>
@@ -9,11 +12,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include "FakeUnlha.h"
 #include "ToolFixture.h"
 
 using namespace velko;
@@ -54,6 +60,19 @@ QString Memo(ToolFixture& f) {
     return f.Find<QPlainTextEdit>("MemoLog")->toPlainText();
 }
 
+// Starts a run as the user does and waits for its end; the outcome, or -1 when
+// it did not end in time.
+int RunToTheEnd(ToolFixture& f, const std::function<void()>& start) {
+    QSignalSpy finished(f.window.get(), &TForm2::RunFinished);
+    start();
+    if (finished.isEmpty() && !finished.wait(60000)) return -1;
+    return finished.first().first().toInt();
+}
+
+int ClickExecute(ToolFixture& f) {
+    return RunToTheEnd(f, [&] { f.Find<QToolButton>("BtnExec")->click(); });
+}
+
 }  // namespace
 
 class RunTest : public QObject {
@@ -69,7 +88,7 @@ private slots:
         settings.Destination = f.temp.Path() + "missing";
         window.ShowSettings(settings);
 
-        f.Find<QToolButton>("BtnExec")->click();
+        QCOMPARE(ClickExecute(f), int(RunOutcome::Refused));
 
         QCOMPARE(f.dialogs.messages, QStringList{QStringLiteral("バックアップ先のフォルダが存在しません")});
         QCOMPARE(f.CurrentPage(), f.Find<QWidget>("SheetPath"));
@@ -98,7 +117,7 @@ private slots:
             }
         });
 
-        f.Find<QToolButton>("BtnExec")->click();
+        QCOMPARE(ClickExecute(f), int(RunOutcome::Succeeded));
 
         QCOMPARE(during, (QStringList{"Page off", "BtnExec off", "BtnSet off", "SpeedButton1 off",
                                       "SpeedButton2 on", "TForm3 on"}));
@@ -117,17 +136,73 @@ private slots:
         ToolFixture f;
         TForm2& window = f.Start();
         PrepareCopy(f, 40);
-        WhenTheGaugeMoves(f, [&] {
-            // A click that lands while the walk lets messages through.
-            QTimer::singleShot(0, f.Find<QPushButton>("BitBtn1"), &QPushButton::click);
+
+        const int outcome = RunToTheEnd(f, [&] {
+            f.Find<QToolButton>("BtnExec")->click();
+            f.Find<QPushButton>("BitBtn1")->click();
         });
 
-        f.Find<QToolButton>("BtnExec")->click();
-
+        QCOMPARE(outcome, int(RunOutcome::Failed));
         QVERIFY(window.Run().AbortRequested);
         QVERIFY(Memo(f).contains(QStringLiteral("\n\tバックアップを中断しました\n")));
         QVERIFY(FilesBelow(f.temp.Path() + "backup") < 40);
         QVERIFY(!f.progress->isVisible());
+        QVERIFY(f.Find<QWidget>("Page")->isEnabled());
+    }
+
+    // The deletion of old backups runs while the window goes on: the abort
+    // button is heard in the middle of it, and nothing more goes after it.
+    void theAbortButtonStopsTheDeletion() {
+        ToolFixture f;
+        TForm2& window = f.Start();
+        PrepareCopy(f, 1);
+        const std::string oldMonth = f.temp.Path() + "backup/2301/";
+        constexpr int kOldFiles = 20000;
+        for (int i = 0; i < kOldFiles; ++i)
+            f.temp.Write("backup/2301/01/0930/Docs/" + std::to_string(i / 500) + "/" + std::to_string(i), "");
+        BackupSettings settings = window.GatherSettings();
+        settings.ForceDeleteEnabled = true;
+        window.ShowSettings(settings);
+
+        int leftAtTheClick = 0;
+        const int outcome = RunToTheEnd(f, [&] {
+            f.Find<QToolButton>("BtnExec")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(FilesBelow(oldMonth) < kOldFiles, 20000);
+            f.Find<QPushButton>("BitBtn1")->click();
+            leftAtTheClick = FilesBelow(oldMonth);
+        });
+
+        QCOMPARE(outcome, int(RunOutcome::Failed));
+        QVERIFY(Memo(f).contains(QStringLiteral("\n\tバックアップを中断しました\n")));
+        const int left = FilesBelow(oldMonth);
+        QVERIFY2(left > 0 && left >= leftAtTheClick - 1,
+                 qPrintable(QStringLiteral("%1 left, %2 at the click").arg(left).arg(leftAtTheClick)));
+    }
+
+    // While the archiver works, the window's clock goes on ticking.
+    void theWindowLivesDuringAnArchiveRun() {
+        ToolFixture f(EncodeDateTime(2024, 3, 15, 9, 29, 59), FAKE_UNLHA_PATH);
+        FakeUnlhaState* fake =
+            reinterpret_cast<FakeUnlhaState* (*)()>(dlsym(dlopen(FAKE_UNLHA_PATH, RTLD_NOW | RTLD_NOLOAD), "FakeUnlha"))();
+        QVERIFY(fake);
+        TForm2& window = f.Start();
+        PrepareCopy(f, 3);
+        BackupSettings settings = window.GatherSettings();
+        settings.UseArchive = true;
+        window.ShowSettings(settings);
+        auto* clock = f.Find<QLabel>("LblTime");
+
+        fake->hold = true;
+        const int outcome = RunToTheEnd(f, [&] {
+            f.Find<QToolButton>("BtnExec")->click();
+            f.clock.Set(EncodeDateTime(2024, 3, 15, 10, 0, 0));
+            QTRY_COMPARE_WITH_TIMEOUT(clock->text(), QStringLiteral("03/15 10:00:00"), 5000);
+            QVERIFY(!f.Find<QWidget>("Page")->isEnabled());
+            fake->hold = false;
+        });
+
+        QCOMPARE(outcome, int(RunOutcome::Succeeded));
+        QVERIFY(fake->commandLine.starts_with("a -x1 -r2 \""));
         QVERIFY(f.Find<QWidget>("Page")->isEnabled());
     }
 
@@ -151,11 +226,14 @@ private slots:
             title = QApplication::applicationDisplayName();
         });
 
-        if (unattended)
-            window.BtnExecClick(nullptr);
-        else
-            f.Find<QToolButton>("BtnExec")->click();
+        const int outcome = RunToTheEnd(f, [&] {
+            if (unattended)
+                window.BtnExecClick(nullptr);
+            else
+                f.Find<QToolButton>("BtnExec")->click();
+        });
 
+        QCOMPARE(outcome, int(RunOutcome::Succeeded));
         QCOMPARE(title, titleDuring);
         QCOMPARE(QApplication::applicationDisplayName(), titleDuring);
         QVERIFY(Memo(f).contains(QStringLiteral("\tバックアップ正常終了")));

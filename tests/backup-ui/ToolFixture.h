@@ -21,8 +21,9 @@ namespace velko {
 
 class ToolFixture {
 public:
-    explicit ToolFixture(DateTime now = EncodeDateTime(2024, 3, 15, 9, 29, 59))
-        : clock(now), programFolder(temp.MakeFolder("program")) {}
+    explicit ToolFixture(DateTime now = EncodeDateTime(2024, 3, 15, 9, 29, 59),
+                         const char* archiverLibrary = "libvelko-no-such-archiver.so")
+        : clock(now), programFolder(temp.MakeFolder("program")), archiver(archiverLibrary) {}
 
     // The settings file the window will find, section line included.
     void WriteSettings(const std::string& keys) {
@@ -58,7 +59,7 @@ public:
     FakeClock clock;
     std::string programFolder;
     ScriptedDialogs dialogs;
-    ArchiverBinding archiver{"libvelko-no-such-archiver.so"};
+    ArchiverBinding archiver;
     std::unique_ptr<TForm3> progress;
     std::unique_ptr<TForm2> window;
 };

@@ -18,8 +18,8 @@ DateTime At(int y, int mo, int d, int h, int mi, int s) {
 TEST(BackupRun, SuccessfulCopyRunLeavesItsBlockAndCopies) {
     RunFixture f;
     const DateTime start = At(2024, 1, 15, 9, 30, 0);
-    BackupRun& run = f.Start({start, start, start, At(2024, 1, 15, 9, 31, 23)});
-    run.ExecuteBackup(true);
+    f.Start({start, start, start, At(2024, 1, 15, 9, 31, 23)});
+    EXPECT_EQ(f.Execute(true), RunOutcome::Succeeded);
 
     const Lines block = {"START=24/01/15 09:30:00", "\tバックアップ正常終了", "\t処理時間=00:01:23",
                          "END=24/01/15 09:31:23"};
@@ -37,10 +37,10 @@ TEST(BackupRun, SuccessfulCopyRunLeavesItsBlockAndCopies) {
 
 TEST(BackupRun, StartAndBackupMomentsAreTakenSeparately) {
     RunFixture f;
-    BackupRun& run = f.Start({At(2024, 3, 15, 9, 29, 0), At(2024, 3, 15, 9, 29, 59),
+    f.Start({At(2024, 3, 15, 9, 29, 0), At(2024, 3, 15, 9, 29, 59),
                               At(2024, 3, 15, 9, 30, 0), At(2024, 3, 15, 9, 30, 2)},
                              false);
-    run.ExecuteBackup(false);
+    f.Execute(false);
     EXPECT_EQ(f.log.Lines().front(), "START=24/03/15 09:29:59");
     EXPECT_TRUE(std::filesystem::is_directory(f.destination + "2403/15/0930/Docs"));
     EXPECT_FALSE(f.progress.titleProgress);
@@ -48,9 +48,9 @@ TEST(BackupRun, StartAndBackupMomentsAreTakenSeparately) {
 
 TEST(BackupRun, RunAcrossMidnightKeepsTheBackupDateAndTheRealDuration) {
     RunFixture f;
-    BackupRun& run = f.Start({At(2024, 1, 31, 23, 0, 0), At(2024, 1, 31, 23, 59, 30),
+    f.Start({At(2024, 1, 31, 23, 0, 0), At(2024, 1, 31, 23, 59, 30),
                               At(2024, 1, 31, 23, 59, 31), At(2024, 2, 1, 0, 1, 0)});
-    run.ExecuteBackup(true);
+    f.Execute(true);
     EXPECT_EQ(f.log.Lines()[2], "\t処理時間=00:01:30");
     EXPECT_EQ(f.log.Lines()[3], "END=24/02/01 00:01:00");
     EXPECT_TRUE(std::filesystem::is_directory(f.destination + "2401/31/2359/Docs"));
@@ -62,9 +62,9 @@ TEST(BackupRun, RunAcrossMidnightKeepsTheBackupDateAndTheRealDuration) {
 TEST(BackupRun, SecondCopyRunInTheSameMinuteFails) {
     RunFixture f;
     const DateTime t = At(2024, 3, 15, 12, 0, 0);
-    BackupRun& run = f.Start({t});
-    run.ExecuteBackup(true);
-    run.ExecuteBackup(true);
+    f.Start({t});
+    EXPECT_EQ(f.Execute(true), RunOutcome::Succeeded);
+    EXPECT_EQ(f.Execute(true), RunOutcome::Failed);
     EXPECT_EQ(f.log.Lines()[1], "\tバックアップ正常終了");
     EXPECT_EQ(f.log.Lines()[5], "\tバックアップの作成に失敗しました");
 }
@@ -72,8 +72,8 @@ TEST(BackupRun, SecondCopyRunInTheSameMinuteFails) {
 TEST(BackupRun, NoSourceMakesOnlyTheTargetFolder) {
     RunFixture f;
     f.window.settings.Sources[0].clear();
-    BackupRun& run = f.Start({At(2024, 3, 15, 12, 0, 0)});
-    run.ExecuteBackup(true);
+    f.Start({At(2024, 3, 15, 12, 0, 0)});
+    f.Execute(true);
     EXPECT_EQ(f.log.Lines()[1], "\tバックアップ正常終了");
     EXPECT_TRUE(std::filesystem::is_empty(f.destination + "2403/15/1200"));
 }
@@ -82,11 +82,11 @@ TEST(BackupRun, AbortStopsTheWalkAndIsReported) {
     RunFixture f;
     for (int i = 0; i < 20; ++i) f.temp.Write("data/Docs/f" + std::to_string(i), "x");
     BackupRun& run = f.Start({At(2024, 3, 15, 12, 0, 0)});
-    // The abort button is pressed while the walk lets messages through.
-    f.window.onPump = [&] {
-        if (f.window.pumped == 4) run.AbortRequested = true;
+    // The abort button is pressed while the walk goes on.
+    f.observer.onReport = [&] {
+        if (f.observer.reports == 4) run.AbortRequested = true;
     };
-    run.ExecuteBackup(true);
+    EXPECT_EQ(f.Execute(true), RunOutcome::Failed);
     EXPECT_EQ(f.log.Lines()[1], "\tバックアップを中断しました");
     EXPECT_EQ(f.progress.hidden, 1);
 }
@@ -99,7 +99,7 @@ TEST(BackupRun, ArchiveModeWithoutArchiverIsRefusedBeforeAnythingHappens) {
     BackupRun& run = f.Start({At(2024, 3, 15, 12, 0, 0), At(2024, 3, 15, 12, 0, 0),
                               At(2024, 3, 15, 12, 0, 1)});
     EXPECT_FALSE(run.ArchiverAvailable);
-    run.ExecuteBackup(true);
+    EXPECT_EQ(f.Execute(true), RunOutcome::Refused);
     const Lines block = {"START=24/03/15 12:00:00", "\tUnlha32.dll が見つかりません。",
                          "\t異常終了しました。", "END=24/03/15 12:00:01"};
     EXPECT_EQ(f.log.Lines(), block);
@@ -111,9 +111,9 @@ TEST(BackupRun, ArchiveModeWithoutArchiverIsRefusedBeforeAnythingHappens) {
 TEST(BackupRun, InvalidSettingsUnattendedAreLoggedNotShown) {
     RunFixture f;
     f.window.settings.Destination = f.temp.Path() + "missing";
-    BackupRun& run = f.Start({At(2024, 3, 15, 12, 0, 0), At(2024, 3, 15, 12, 0, 0),
+    f.Start({At(2024, 3, 15, 12, 0, 0), At(2024, 3, 15, 12, 0, 0),
                               At(2024, 3, 15, 12, 0, 5)});
-    run.ExecuteBackup(true);
+    EXPECT_EQ(f.Execute(true), RunOutcome::Refused);
     const Lines block = {"START=24/03/15 12:00:00", "\tバックアップ先のフォルダが存在しません",
                          "\t異常終了しました。", "END=24/03/15 12:00:05"};
     EXPECT_EQ(f.log.Lines(), block);
@@ -134,8 +134,8 @@ protected:
 };
 
 TEST_F(UnwritableSettings, UnattendedRunEndsInOrderAndSaysWhy) {
-    BackupRun& run = f.Start({At(2024, 3, 15, 12, 0, 0)});
-    run.ExecuteBackup(true);
+    f.Start({At(2024, 3, 15, 12, 0, 0)});
+    EXPECT_EQ(f.Execute(true), RunOutcome::Refused);
     const Lines block = {"START=24/03/15 12:00:00", "\t" + settingsFile + " に書き込めません",
                          "\t異常終了しました。", "END=24/03/15 12:00:00"};
     EXPECT_EQ(f.log.Lines(), block);
@@ -144,8 +144,8 @@ TEST_F(UnwritableSettings, UnattendedRunEndsInOrderAndSaysWhy) {
 }
 
 TEST_F(UnwritableSettings, InteractiveRunStopsAfterTheStartLine) {
-    BackupRun& run = f.Start({At(2024, 3, 15, 12, 0, 0)}, false);
-    EXPECT_THROW(run.ExecuteBackup(false), SettingsWriteError);
+    f.Start({At(2024, 3, 15, 12, 0, 0)}, false);
+    EXPECT_THROW(f.Execute(false), SettingsWriteError);
     EXPECT_EQ(f.log.Lines(), Lines{"START=24/03/15 12:00:00"});
     EXPECT_FALSE(std::filesystem::exists(f.programFolder + "log/2403.log"));
 }

@@ -7,6 +7,7 @@
 
 #include "CopyWalk.h"
 #include "FakeWindows.h"
+#include "RunLog.h"
 #include "TempFolder.h"
 
 namespace velko {
@@ -16,10 +17,11 @@ namespace fs = std::filesystem;
 
 class CopyWalkTest : public ::testing::Test {
 protected:
-    CopyWalk walk{view, pump, abort};
     FakeProgressView view;
-    FakeToolWindow pump;
-    bool abort = false;
+    RunLog log;
+    CountingObserver observer{log, view};
+    std::atomic<bool> abort = false;
+    CopyWalk walk{observer, abort};
     TempFolder temp;
 };
 
@@ -97,10 +99,10 @@ TEST_F(CopyWalkTest, GaugeMovesOnEnteringAfterEveryFourthFileAndAfterLargeFiles)
     EXPECT_EQ(view.gaugePositions, (std::vector<int>{0, 4}));
 
     view.gaugePositions.clear();
-    walk.ResetCounts();
+    CopyWalk freshWalk(observer, abort);
     const std::string large = temp.MakeFolder("large");
     temp.Write("large/big", std::string(2'000'000, 'b'));
-    EXPECT_TRUE(walk.CopyFolder(temp.MakeFolder("t2"), large));
+    EXPECT_TRUE(freshWalk.CopyFolder(temp.MakeFolder("t2"), large));
     EXPECT_EQ(view.gaugePositions, (std::vector<int>{0, 1}));
 }
 
@@ -111,6 +113,21 @@ TEST_F(CopyWalkTest, AbortStopsBeforeTheNextEntry) {
     EXPECT_FALSE(walk.CountFiles(source));
     EXPECT_FALSE(walk.CopyFolder(temp.MakeFolder("dst"), source));
     EXPECT_TRUE(fs::is_empty(temp.Path() + "dst"));
+}
+
+// The request comes while the walk enters the last folder, which is empty:
+// no entry follows, and still the walk must not end as if it were complete.
+TEST_F(CopyWalkTest, AbortOnEnteringAnEmptyLastFolderIsNotLost) {
+    const std::string source = temp.MakeFolder("src/last");
+    const std::string target = temp.MakeFolder("dst");
+    observer.onReport = [&] {
+        if (!view.gaugePositions.empty() && fs::exists(target + "last")) abort = true;
+    };
+    EXPECT_FALSE(walk.CopyFolder(target, temp.Path() + "src/"));
+
+    abort = false;
+    observer.onReport = [&] { abort = walk.FileCount() == 0 && view.fileCount == 0; };
+    EXPECT_FALSE(walk.CountFiles(temp.Path() + "src/"));
 }
 
 TEST_F(CopyWalkTest, AFolderThatCannotBeListedCountsAsEmpty) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "JobObserver.h"
 #include "ProgressView.h"
 #include "ToolWindow.h"
 
@@ -16,10 +17,6 @@ public:
     void ShowSettingsPlace(SettingsPlace place) override { places.push_back(place); }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     void SetRunning(bool running) override { runningChanges.push_back(running); }
-    void ProcessPendingMessages() override {
-        ++pumped;
-        if (onPump) onPump();
-    }
     std::uintptr_t WindowHandle() override { return 0x1234; }
     void SettingsSaved() override { ++saved; }
 
@@ -27,8 +24,6 @@ public:
     std::vector<SettingsPlace> places;
     std::vector<std::string> messages;
     std::vector<bool> runningChanges;
-    std::function<void()> onPump;
-    int pumped = 0;
     int saved = 0;
 };
 
@@ -51,6 +46,43 @@ public:
     int fileCount = -1;
     int gaugeMax = 100;
     std::vector<int> gaugePositions;
+};
+
+// Hands what the job reports to the log and the fake progress window, and
+// counts the reports, so that a test can act at the n-th one as a user would
+// between two of them.
+class CountingObserver final : public JobObserver {
+public:
+    CountingObserver(LogSink& log, ProgressCounts& view) : log_(log), view_(view) {}
+
+    void AddLine(const std::string& line) override {
+        log_.AddLine(line);
+        Reported();
+    }
+    void ShowFileCount(int count) override {
+        view_.ShowFileCount(count);
+        Reported();
+    }
+    void SetGaugeMax(int maximum) override {
+        view_.SetGaugeMax(maximum);
+        Reported();
+    }
+    void SetGaugePosition(int position) override {
+        view_.SetGaugePosition(position);
+        Reported();
+    }
+
+    std::function<void()> onReport;
+    int reports = 0;
+
+private:
+    void Reported() {
+        ++reports;
+        if (onReport) onReport();
+    }
+
+    LogSink& log_;
+    ProgressCounts& view_;
 };
 
 }  // namespace velko

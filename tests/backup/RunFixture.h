@@ -37,6 +37,9 @@ public:
         return *run;
     }
 
+    // The whole frame with the job between its halves, on this thread.
+    RunOutcome Execute(bool nullSender = true) { return run->ExecuteBackup(nullSender, observer); }
+
     TempFolder temp;
     std::string programFolder;
     std::string destination;
@@ -44,6 +47,7 @@ public:
     FakeToolWindow window;
     FakeProgressView progress;
     RunLog log;
+    CountingObserver observer{log, progress};
     ArchiverBinding archiver{"libvelko-no-such-archiver.so"};
     std::unique_ptr<ScriptedClock> clock;
     std::unique_ptr<BackupRun> run;

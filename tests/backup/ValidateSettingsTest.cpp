@@ -3,49 +3,54 @@
 #include <filesystem>
 
 #include "RunFixture.h"
+#include "SettingsCheck.h"
+#include "TimeCellCases.h"
 
 namespace velko {
 namespace {
 
 const DateTime kMarch15 = EncodeDateTime(2024, 3, 15, 10, 0, 0);
 
-struct TimeCase {
-    const char* cell;
-    const char* message;  // nullptr: the cell passes
-};
+std::string ExpectedMessage(const TimeCellCase& c) {
+    switch (c.fault) {
+        case TimeCellFault::None: return "";
+        case TimeCellFault::Hour: return "[" + std::string(c.cell) + "]時間の設定に誤りがあります。";
+        case TimeCellFault::Minute: return "[" + std::string(c.cell) + "]分の設定に誤りがあります。";
+    }
+    return "";
+}
 
 TEST(ValidateSettings, TimeCells) {
-    const TimeCase cases[] = {
-        {"0000", nullptr},
-        {"2359", nullptr},
-        {" 830", nullptr},  // leading blanks are skipped: hours 8
-        {"830", "[830]時間の設定に誤りがあります。"},
-        {"2400", "[2400]時間の設定に誤りがあります。"},
-        {"ab30", "[ab30]時間の設定に誤りがあります。"},
-        {"8 30", "[8 30]時間の設定に誤りがあります。"},
-        {"表表", "[表表]時間の設定に誤りがあります。"},
-        {"1260", "[1260]分の設定に誤りがあります。"},
-        {"12:3", "[12:3]分の設定に誤りがあります。"},
-    };
-    for (const TimeCase& c : cases) {
-        RunFixture f;
-        f.window.settings.Times = {"", "1200", c.cell};
-        BackupRun& run = f.Start({kMarch15}, false);
-        const bool valid = run.ValidateSettings(kMarch15);
-        EXPECT_EQ(valid, c.message == nullptr) << c.cell;
-        if (c.message) {
-            EXPECT_EQ(f.window.messages, std::vector<std::string>{c.message});
-            EXPECT_EQ(f.window.places, std::vector<SettingsPlace>{SettingsPlace::TimeGrid});
-            EXPECT_FALSE(std::filesystem::exists(run.SettingsPath())) << c.cell;
-        }
+    RunFixture f;
+    for (const TimeCellCase& c : kTimeCellCases) {
+        BackupSettings settings = f.window.settings;
+        settings.Times = {"", "1200", c.cell};
+        const SettingsCheck check = ValidateSettings(settings, kMarch15);
+        EXPECT_EQ(check.Passed(), c.fault == TimeCellFault::None) << c.cell;
+        if (c.fault == TimeCellFault::None) continue;
+        ASSERT_EQ(check.problems.size(), 1u) << c.cell;
+        EXPECT_EQ(check.problems[0].message, ExpectedMessage(c));
+        EXPECT_EQ(check.problems[0].place, SettingsPlace::TimeGrid);
     }
+}
+
+// What the check found is shown where the user fixes it, and nothing is saved.
+TEST(ValidateSettings, AFailedCheckIsShownAndSavesNothing) {
+    RunFixture f;
+    f.window.settings.Times = {"1260"};
+    BackupRun& run = f.Start({kMarch15}, false);
+    EXPECT_FALSE(run.ValidateAndSave(kMarch15));
+    EXPECT_EQ(f.window.messages, std::vector<std::string>{"[1260]分の設定に誤りがあります。"});
+    EXPECT_EQ(f.window.places, std::vector<SettingsPlace>{SettingsPlace::TimeGrid});
+    EXPECT_FALSE(std::filesystem::exists(run.SettingsPath()));
+    EXPECT_EQ(f.window.saved, 0);
 }
 
 TEST(ValidateSettings, EmptyTimesAreFineEvenInPeriodicMode) {
     RunFixture f;
     f.window.settings.Times = {};
     f.window.settings.FixedTimes = false;
-    EXPECT_TRUE(f.Start({kMarch15}).ValidateSettings(kMarch15));
+    EXPECT_TRUE(f.Start({kMarch15}).ValidateAndSave(kMarch15));
 }
 
 TEST(ValidateSettings, DestinationAndSources) {
@@ -70,7 +75,7 @@ TEST(ValidateSettings, DestinationAndSources) {
         g.window.settings.Destination = c.destination;
         g.window.settings.Sources = c.sources;
         BackupRun& run = g.Start({kMarch15});
-        EXPECT_EQ(run.ValidateSettings(kMarch15), c.message.empty()) << c.destination;
+        EXPECT_EQ(run.ValidateAndSave(kMarch15), c.message.empty()) << c.destination;
         if (c.message.empty()) continue;
         EXPECT_EQ(g.log.Lines(), std::vector<std::string>{"\t" + c.message});
         EXPECT_EQ(g.window.places, std::vector<SettingsPlace>{c.place});
@@ -106,7 +111,7 @@ TEST(ValidateSettings, CutOffsAndTheUselessRuleWarning) {
         s.ForceDeleteKeep = c.forceKeep;
         s.ForceDeleteInMonths = c.forceInMonths;
         BackupRun& run = f.Start({c.start}, false);
-        EXPECT_TRUE(run.ValidateSettings(c.start)) << c.name;
+        EXPECT_TRUE(run.ValidateAndSave(c.start)) << c.name;
         EXPECT_EQ(run.DeleteBefore,
                   c.inMonths ? MoveMonths(c.start, -c.keep) : c.start - c.keep) << c.name;
         EXPECT_EQ(f.window.messages.size(), c.warned ? 1u : 0u) << c.name;
@@ -125,7 +130,7 @@ TEST(ValidateSettings, OnlyOneRuleOnNeverWarns) {
     f.window.settings.ForceDeleteEnabled = true;
     f.window.settings.ForceDeleteKeep = 1;
     BackupRun& run = f.Start({kMarch15}, false);
-    EXPECT_TRUE(run.ValidateSettings(kMarch15));
+    EXPECT_TRUE(run.ValidateAndSave(kMarch15));
     EXPECT_EQ(run.ForceDeleteBefore, kMarch15 - 1);
     EXPECT_TRUE(f.window.messages.empty());
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the built `VelkoBackup /AUTO` as cron would (no display) in a scratch
 # program folder whose path has a blank, and checks the copy byte for byte, the
-# run log, concurrent runs and an unwritable settings file.
+# run log, concurrent runs, the exit status of each outcome and an unwritable
+# settings file.
 set -euo pipefail
 bin=$1
 scratch=$(mktemp -d)
@@ -37,8 +38,10 @@ run_auto() {
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 "$program/VelkoBackup" /AUTO
 }
 
-# One run: exit status 0, an exact copy, one log block.
-run_auto || fail "exit status $? of the unattended run"
+# One run as cron starts it (an empty environment): exit status 0, not a word
+# on the terminal, an exact copy, one log block.
+said=$(env -i timeout 120 "$program/VelkoBackup" /AUTO 2>&1) || fail "exit status $? of the unattended run"
+[ -z "$said" ] || fail "the unattended run printed: $said"
 copy=$(find "$scratch/backup" -mindepth 4 -maxdepth 4 -type d -name '文書 Docs' | head -n 1)
 if [ -z "$copy" ]; then
     fail "no copy made below $scratch/backup"
@@ -68,10 +71,29 @@ ends=$(grep -c '^END=' "$log")
 awk '/^START=/ { if (open) bad = 1; open = 1 } /^END=/ { if (!open) bad = 1; open = 0 }
      END { exit bad || open }' "$log" || fail "concurrent runs interleaved their blocks"
 
-# An unwritable settings file: the run ends in order and says why.
+# A backup that fails exits 1: an ordinary user whose destination is not theirs.
+chmod 0755 "$scratch"
+chown -R nobody "$program"
+status=0
+setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program/VelkoBackup" /AUTO || status=$?
+[ "$status" = 1 ] || fail "exit status $status of a failed backup"
+tail -n 3 "$log" | head -n 1 | grep -q $'^	バックアップの作成に失敗しました' || fail "no failure line: $(tail -n 4 "$log")"
+chown -R root "$program"
+
+# A run the settings check refuses exits 2.
+sed -i "s|^FROM00=.*|FROM00=$scratch/missing|" "$program/VelkoBackup.INI"
+status=0
+run_auto || status=$?
+[ "$status" = 2 ] || fail "exit status $status of a refused run"
+sed -i "s|^FROM00=.*|FROM00=$src|" "$program/VelkoBackup.INI"
+
+# An unwritable settings file: the run ends in order, says why, and is refused.
 chmod 0444 "$program/VelkoBackup.INI"
 before=$(cat "$program/VelkoBackup.INI")
-run_auto || fail "exit status $? with an unwritable settings file"
+status=0
+run_auto || status=$?
+[ "$status" = 2 ] || fail "exit status $status with an unwritable settings file"
 tail -n 3 "$log" | head -n 1 | grep -q "に書き込めません" || fail "no write-failure line: $(tail -n 4 "$log")"
 tail -n 2 "$log" | head -n 1 | grep -q $'^\t異常終了しました。' || fail "no abnormal-end line"
 [ "$before" = "$(cat "$program/VelkoBackup.INI")" ] || fail "the read-only settings file was changed"

@@ -33,7 +33,7 @@ protected:
     TempFolder temp_;
     std::set<std::string> outsideBefore_;
     RecordingLog log_;
-    bool abortRequested_ = false;
+    std::atomic<bool> abortRequested_ = false;
 };
 
 TEST_F(RetentionSafety, LinksAreRemovedAsLinksAndNeverFollowed) {
@@ -141,14 +141,14 @@ TEST_F(RetentionSafety, AbortBeforeTheCallDeletesNothing) {
 // Aborts as soon as the first backup has gone.
 class AbortingLog : public RecordingLog {
 public:
-    explicit AbortingLog(bool& abortRequested) : abortRequested_(abortRequested) {}
+    explicit AbortingLog(std::atomic<bool>& abortRequested) : abortRequested_(abortRequested) {}
     void AddLine(const std::string& line) override {
         RecordingLog::AddLine(line);
         abortRequested_ = true;
     }
 
 private:
-    bool& abortRequested_;
+    std::atomic<bool>& abortRequested_;
 };
 
 TEST_F(RetentionSafety, AbortDuringTheRunStopsBeforeTheNextEntry) {

@@ -26,7 +26,7 @@ TEST_P(RetentionScenario, DeletesExactlyTheSelectedBackups) {
     const std::set<std::string> before = Tree(destination);
 
     RecordingLog log;
-    const bool abortRequested = false;
+    const std::atomic<bool> abortRequested = false;
     Retention(s.rules.ToRules(), log, abortRequested).DeleteOldBackups(destination);
 
     EXPECT_EQ(log.Sorted(), DeletedLines(destination, s.deleted));
@@ -88,7 +88,7 @@ TEST(Retention, MonthEmptiedByOneRunIsRemovedByTheNext) {
     TempFolder temp;
     Build(temp, "dest", Days("2402", {2, 9, 16, 23}));
     const std::string destination = temp.Path() + "dest/";
-    const bool abortRequested = false;
+    const std::atomic<bool> abortRequested = false;
 
     const RuleSet fridays{DaysBefore(14), std::nullopt, kFridayOnly};
     RecordingLog first;

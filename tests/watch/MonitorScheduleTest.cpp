@@ -9,6 +9,7 @@
 
 #include "DatePattern.h"
 #include "FakeClock.h"
+#include "TimeCellCases.h"
 
 namespace velko {
 namespace {
@@ -67,10 +68,11 @@ std::vector<Case> Cases() {
          Thu(9, 0), "09時 00分にBackupします"},
         {"PresentMinuteIsNotLater", Fixed({"0900", "1800"}, kEveryDay), true, Thu(9, 0, 10), true,
          Thu(18, 0), "18時 00分にBackupします"},
-        {"FirstListedLaterTimeWins", Fixed({"1800", "0900"}, kEveryDay), true, Thu(8, 0), true,
+        // Whatever the order of the list, no listed time is skipped over.
+        {"EarliestLaterTimeWins", Fixed({"1800", "0900"}, kEveryDay), true, Thu(8, 0), true,
+         Thu(9, 0), "09時 00分にBackupします"},
+        {"EmptyEntriesAreSkipped", Fixed({"0900", "", "1800"}, kEveryDay), true, Thu(10, 0), true,
          Thu(18, 0), "18時 00分にBackupします"},
-        {"EmptyEntryEndsTheList", Fixed({"0900", "", "1800"}, kEveryDay), true, Thu(10, 0), true,
-         EncodeDateTime(2024, 5, 24, 9, 0, 0), "05/24(金) 09時 00分にBackupします"},
         {"AllTenPassed",
          Fixed({"0000", "0100", "0200", "0300", "0400", "0500", "0600", "0700", "0800", "0900"},
                kEveryDay),
@@ -112,8 +114,27 @@ TEST_P(NextRunTest, FindsRunAndTip) {
 INSTANTIATE_TEST_SUITE_P(Cases, NextRunTest, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A hand-edited time that spells no time must fail the conversion, never roll
-// over into another date; the earlier plan is kept unarmed.
+// What the settings check accepts is scheduled; what it refuses is reported,
+// never skipped silently or rolled over into another date.
+TEST(NextRunConversion, TimeCellsAreJudgedAsTheSettingsCheckJudgesThem) {
+    for (const TimeCellCase& c : kTimeCellCases) {
+        SCOPED_TRACE(c.cell);
+        FakeClock clock(Thu(0, 0));
+        MonitorSchedule schedule(clock, [] { return true; });
+        schedule.Settings = Fixed({"", c.cell}, kEveryDay);
+        if (c.fault == TimeCellFault::None) {
+            schedule.ComputeNextRun();
+            EXPECT_TRUE(schedule.Armed);
+            EXPECT_EQ(FormatDateTime("hhnn", schedule.NextRunTime), c.cell);
+        } else {
+            EXPECT_THROW(schedule.ComputeNextRun(), EConvertError);
+            EXPECT_FALSE(schedule.Armed);
+        }
+    }
+}
+
+// A hand-edited time that spells no time fails the conversion; the earlier
+// plan is kept unarmed.
 TEST(NextRunConversion, TimeThatIsNoTimeIsRefused) {
     for (const char* bad : {"2599", "0960", "2400", "9a00"}) {
         SCOPED_TRACE(bad);

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -68,7 +69,9 @@ int main(int argc, char* argv[]) {
         progress.TimerTimer();
         saved &= Save(progress, output + QStringLiteral("progress.png"));
     });
+    QSignalSpy finished(&window, &TForm2::RunFinished);
     window.findChild<QToolButton*>(QStringLiteral("BtnExec"))->click();
+    if (finished.isEmpty()) finished.wait(60000);
     if (!grabbed)
         std::fprintf(stderr, "the run never got halfway: %s\n", qPrintable(dialogs.messages.join('\n')));
 

@@ -1,0 +1,48 @@
+#pragma once
+// The job of a run: deleting old backups, making the dated target folder,
+// counting the sources, then copying them or packing them into one archive.
+// It takes its settings as a value and reports only through its observer, so
+// it may run on a thread of its own; it looks at the abort request at every
+// entry it visits and before every deletion.
+
+#include <atomic>
+#include <cstdint>
+
+#include "ArchiverBinding.h"
+#include "BackupSettings.h"
+#include "Clock.h"
+#include "CopyWalk.h"
+#include "DateTime.h"
+#include "JobObserver.h"
+
+namespace velko {
+
+// What the frame of a run hands to its job.
+struct JobPlan {
+    BackupSettings settings;
+    DateTime DeleteBefore = 0;
+    DateTime ForceDeleteBefore = 0;
+    std::uintptr_t windowHandle = 0;  // the owner window handed to the archiver
+};
+
+class BackupJob {
+public:
+    BackupJob(JobPlan plan, const Clock& clock, ArchiverBinding& archiver, JobObserver& observer,
+              const std::atomic<bool>& abortRequested);
+
+    // True when every step succeeded.
+    bool MakeBackup();
+
+private:
+    bool PackSources(const std::string& targetFolder, DateTime backupMoment);
+    bool CopySources(const std::string& targetFolder);
+
+    const JobPlan plan_;
+    const Clock& clock_;
+    ArchiverBinding& archiver_;
+    JobObserver& observer_;
+    const std::atomic<bool>& abortRequested_;
+    CopyWalk walk_;
+};
+
+}  // namespace velko

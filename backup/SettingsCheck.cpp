@@ -1,0 +1,68 @@
+#include "SettingsCheck.h"
+
+#include <algorithm>
+
+#include "FileSystem.h"
+#include "TimeCell.h"
+
+namespace velko {
+namespace {
+
+DateTime CutOff(DateTime start, std::int32_t keep, bool inMonths) {
+    return inMonths ? MoveMonths(start, -keep) : start - keep;
+}
+
+std::optional<SettingsProblem> CheckTimes(const BackupSettings& settings) {
+    for (const std::string& cell : settings.Times) {
+        if (cell.empty()) continue;
+        switch (CheckTimeCell(cell)) {
+            case TimeCellFault::None: break;
+            case TimeCellFault::Hour:
+                return SettingsProblem{"[" + cell + "]時間の設定に誤りがあります。", SettingsPlace::TimeGrid};
+            case TimeCellFault::Minute:
+                return SettingsProblem{"[" + cell + "]分の設定に誤りがあります。", SettingsPlace::TimeGrid};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<SettingsProblem> CheckFolders(const BackupSettings& settings) {
+    if (!IsExistingFolder(settings.Destination))
+        return SettingsProblem{"バックアップ先のフォルダが存在しません", SettingsPlace::Destination};
+    for (const std::string& cell : settings.Sources) {
+        if (!cell.empty() && !IsExistingFolder(cell))
+            return SettingsProblem{"PATH=" + cell + "バックアップ元のフォルダが存在しません",
+                                   SettingsPlace::SourceGrid};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool SettingsCheck::Passed() const {
+    return std::none_of(problems.begin(), problems.end(),
+                        [](const SettingsProblem& problem) { return problem.failure; });
+}
+
+SettingsCheck ValidateSettings(const BackupSettings& settings, DateTime start) {
+    SettingsCheck check;
+    std::optional<SettingsProblem> failure = CheckTimes(settings);
+    if (!failure) failure = CheckFolders(settings);
+    if (failure) {
+        check.problems.push_back(std::move(*failure));
+        return check;
+    }
+
+    if (settings.DeleteEnabled)
+        check.DeleteBefore = CutOff(start, settings.DeleteKeep, settings.DeleteInMonths);
+    if (settings.ForceDeleteEnabled)
+        check.ForceDeleteBefore = CutOff(start, settings.ForceDeleteKeep, settings.ForceDeleteInMonths);
+    if (settings.DeleteEnabled && settings.ForceDeleteEnabled &&
+        check.ForceDeleteBefore >= check.DeleteBefore) {
+        check.problems.push_back(
+            {"警告：「削除対象」が有効にならないような「強制削除」設定になってます", std::nullopt, false});
+    }
+    return check;
+}
+
+}  // namespace velko

@@ -1,0 +1,49 @@
+#include "JobThread.h"
+
+#include <QThread>
+
+namespace velko {
+
+JobThread::JobThread(QObject* parent) : QObject(parent) {}
+
+JobThread::~JobThread() {
+    if (thread_) {
+        thread_->wait();
+        delete thread_;
+    }
+}
+
+void JobThread::Start(std::unique_ptr<BackupJob> job) {
+    job_ = std::move(job);
+    done_ = false;
+    thread_ = QThread::create([this] { done_ = job_->MakeBackup(); });
+    // Emitted on the job's thread as it ends; handled here, after every report.
+    connect(thread_, &QThread::finished, this, &JobThread::JobEnded, Qt::QueuedConnection);
+    thread_->start();
+}
+
+void JobThread::JobEnded() {
+    thread_->wait();
+    delete thread_;
+    thread_ = nullptr;
+    job_.reset();
+    emit Finished(done_);
+}
+
+void JobThread::AddLine(const std::string& line) {
+    emit LineAdded(QByteArray::fromStdString(line));
+}
+
+void JobThread::ShowFileCount(int fileCount) {
+    emit FileCountShown(fileCount);
+}
+
+void JobThread::SetGaugeMax(int maximum) {
+    emit GaugeMaxSet(maximum);
+}
+
+void JobThread::SetGaugePosition(int position) {
+    emit GaugePositionSet(position);
+}
+
+}  // namespace velko

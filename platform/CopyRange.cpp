@@ -1,0 +1,74 @@
+#include "CopyRange.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+namespace velko {
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 18;
+
+ssize_t ReadAt(int fd, void* data, std::size_t size, off_t* offset) {
+    const ssize_t n = offset ? pread(fd, data, size, *offset) : read(fd, data, size);
+    if (n > 0 && offset) *offset += n;
+    return n;
+}
+
+ssize_t WriteAt(int fd, const void* data, std::size_t size, off_t* offset) {
+    const ssize_t n = offset ? pwrite(fd, data, size, *offset) : write(fd, data, size);
+    if (n > 0 && offset) *offset += n;
+    return n;
+}
+
+std::int64_t CopyThroughBuffer(int in, off_t* inOffset, int out, off_t* outOffset, std::uint64_t size) {
+    static thread_local std::vector<char> buffer(kBufferSize);
+    std::uint64_t copied = 0;
+    while (copied < size) {
+        const ssize_t got = ReadAt(in, buffer.data(), std::min<std::uint64_t>(size - copied, buffer.size()), inOffset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        for (ssize_t put = 0; put < got;) {
+            const ssize_t n = WriteAt(out, buffer.data() + put, static_cast<std::size_t>(got - put), outOffset);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n == 0) errno = ENOSPC;
+                return -1;
+            }
+            put += n;
+        }
+        copied += static_cast<std::uint64_t>(got);
+    }
+    return static_cast<std::int64_t>(copied);
+}
+
+}  // namespace
+
+std::int64_t CopyRange(int in, off_t* inOffset, int out, off_t* outOffset, std::uint64_t size) {
+    std::uint64_t copied = 0;
+    while (copied < size) {
+        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(size - copied, 1 << 30));
+        const ssize_t n = copy_file_range(in, inOffset, out, outOffset, chunk, 0);
+        if (n > 0) {
+            copied += static_cast<std::uint64_t>(n);
+            continue;
+        }
+        // Files like /proc ones report no size, and the kernel then copies
+        // nothing: a read tells whether the end has really come.
+        if (n == 0 && copied == 0) return CopyThroughBuffer(in, inOffset, out, outOffset, size);
+        if (n == 0) break;
+        if (errno == EINTR) continue;
+        // Not offered between these file systems, or not for this kind of file.
+        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
+            const std::int64_t rest = CopyThroughBuffer(in, inOffset, out, outOffset, size - copied);
+            return rest < 0 ? -1 : static_cast<std::int64_t>(copied) + rest;
+        }
+        return -1;
+    }
+    return static_cast<std::int64_t>(copied);
+}
+
+}  // namespace velko

@@ -1,0 +1,16 @@
+#pragma once
+// Copying bytes from one open file to another, in the kernel where the file
+// systems allow it (copy_file_range), through a buffer where they do not.
+
+#include <sys/types.h>
+
+#include <cstdint>
+
+namespace velko {
+
+// Copies up to size bytes from in to out, stopping early at the end of in.
+// A null offset means the descriptor's own position, which then moves; a given
+// one is advanced instead. Returns the bytes copied, or -1 with errno set.
+std::int64_t CopyRange(int in, off_t* inOffset, int out, off_t* outOffset, std::uint64_t size);
+
+}  // namespace velko
