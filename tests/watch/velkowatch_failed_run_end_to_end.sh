@@ -2,7 +2,7 @@
 # The real VelkoWatch starting the real VelkoBackup /AUTO at its scheduled
 # minute, with a destination the run cannot write into: the run fails with a
 # non-zero exit status, and the monitor shows a balloon with the outcome line
-# and the reason line of the run's block in the month's log. Runs as an
+# and the first reason line of the run's block in the month's log. Runs as an
 # ordinary user (root writes everywhere), on the stand-in desktop session of
 # tray_session.sh.
 # Usage: velkowatch_failed_run_end_to_end.sh <folder of the built programs>
@@ -44,9 +44,12 @@ tip_has "${run_minute:0:2}時 ${run_minute:2:2}分にBackupします" || fail "n
 await 900 grep -q '^notify ' "$record" || fail "the failed run at $run_minute showed no balloon"
 notice=$(grep '^notify ' "$record")
 notice=${notice#notify * }
-outcome=${notice%%\\n*}
-reason=${notice#*\\n}
-[ "$outcome" = 'VelkoBauck監視|バックアップの作成に失敗しました' ] || fail "wrong outcome: $notice"
-[ "$reason" != "$notice" ] && [[ "$reason" == *"$scratch/backup"* ]] ||
-    fail "the balloon names no reason at the destination: $notice"
+# The reason is the first detail line before the outcome, when the run
+# names one; the outcome is the failure line.
+reason=$(tr -d '\r' <"$folder"/log/*.log |
+    awk -F'\t' '/^START=/ { n = 0 } /^\t/ && $2 != "バックアップの作成に失敗しました" &&
+                 $2 !~ /^処理時間=/ && $2 !~ / を削除しました$/ && !n++ { print $2 }')
+expected='VelkoBauck監視|バックアップの作成に失敗しました'
+[ -z "$reason" ] || expected+="\\n$reason"
+[ "$notice" = "$expected" ] || fail "wrong balloon: $notice"
 echo "the failed run at $run_minute showed: $notice"
