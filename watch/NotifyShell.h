@@ -1,7 +1,8 @@
 #pragma once
 // The notification area as the tray component sees it: icon records are added,
 // modified and deleted, and the shell reports mouse messages for an icon to the
-// window named in its record.
+// window named in its record. A modification that carries NIF_INFO shows a
+// balloon at the icon; a click on it is reported as NIN_BALLOONUSERCLICK.
 
 #include <string>
 #include <string_view>
