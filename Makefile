@@ -3,12 +3,14 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
+PACKAGE_BUILD ?= build-package
 JOBS       ?= $(shell nproc)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES   := $(shell grep -v '^\#' tools/debian-packages.txt)
 CTEST_ENV  := QT_QPA_PLATFORM=offscreen
 
-.PHONY: all deps build build-asan run test test-asan bench install uninstall clean
+.PHONY: all deps build build-asan run test test-asan test-tsan bench install uninstall package clean
 
 all: build
 
@@ -39,16 +41,29 @@ run: build
 test: build
 	cd $(BUILD) && $(CTEST_ENV) ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan
+	$(MAKE) test-tsan
 
 test-asan: build-asan
 	cd $(ASAN_BUILD) && $(CTEST_ENV) ASAN_OPTIONS=detect_leaks=1 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
+# The tests whose code starts threads (a run's job, the archiver's compression
+# queue), under ThreadSanitizer. Qt itself is not built for it, so the window's
+# job thread is checked through the same job on a plain thread.
+$(TSAN_BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELKO_SANITIZE_THREAD=ON
+
+test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target backup_tests unlha32_tests unlha32
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) \
+	    -R '^(BackupRun|unlha32)\.' -E 'Large'
+
 bench: build
 	bench/run-all.sh $(BUILD)
 
 # One folder the user can write, holding the programs, the archiver, the help,
-# and beside them the settings file and the log.
+# and beside them the settings file and the log; installed by the build's
+# install rules (cmake --install), with menu and autostart entries.
 PREFIX ?= $(HOME)/.local/opt/VelkoBackup
 
 install: build
@@ -57,5 +72,9 @@ install: build
 uninstall:
 	tools/uninstall.sh "$(PREFIX)"
 
+# The Debian package, from a build folder of its own (layout under /usr, no tests).
+package: deps
+	packaging/build-deb.sh "$(PACKAGE_BUILD)"
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(PACKAGE_BUILD)

@@ -1,20 +1,19 @@
 #include "BackupJob.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "DatePattern.h"
 #include "FileSystem.h"
 #include "FolderPath.h"
+#include "PackSources.h"
 #include "Retention.h"
+#include "UniqueFd.h"
 
 namespace velko {
-namespace {
-
-// Paths travel to the archiver inside double quotes; a path holding one would
-// change what the command says.
-bool QuotesSafely(const std::string& text) {
-    return text.find('"') == std::string::npos;
-}
-
-}  // namespace
 
 BackupJob::BackupJob(JobPlan plan, const Clock& clock, ArchiverBinding& archiver,
                      JobObserver& observer, const std::atomic<bool>& abortRequested)
@@ -23,7 +22,8 @@ BackupJob::BackupJob(JobPlan plan, const Clock& clock, ArchiverBinding& archiver
       archiver_(archiver),
       observer_(observer),
       abortRequested_(abortRequested),
-      walk_(observer, abortRequested) {}
+      failures_(observer),
+      walk_(observer, abortRequested, failures_) {}
 
 bool BackupJob::MakeBackup() {
     const DateTime backupMoment = clock_.Now();
@@ -41,47 +41,67 @@ bool BackupJob::MakeBackup() {
 
     const std::string target =
         root + FormatDateTime(settings.UseArchive ? "yymm/dd/" : "yymm/dd/hhnn/", backupMoment);
-    if (!ForceFolders(target)) return false;
+    if (!ForceFolders(target)) {
+        failures_.Add(target + " を作成できません: " + std::strerror(errno));
+        failures_.Finish();
+        return false;
+    }
 
-    // A destination inside a source must not be copied into itself.
+    // The walks never enter the run's own output, wherever a source lies.
     walk_.ExcludeFolder(root);
+    walk_.ExcludeFolder(target);
     for (const std::string& cell : settings.Sources) {
         if (cell.empty()) continue;
+        // A source gone since the check is told of by the copy or the archiver.
         const std::string source = WithTrailingSlash(cell);
-        if (!IsExistingFolder(source) || !walk_.CountFiles(source)) return false;
+        if (IsExistingFolder(source) && !walk_.CountFiles(source)) return false;
     }
-    return settings.UseArchive ? PackSources(target, backupMoment) : CopySources(target);
+    const bool completed = settings.UseArchive
+                               ? PackSources(plan_, target, backupMoment, archiver_, abortRequested_, failures_)
+                               : CopySources(root, target);
+    failures_.Finish();
+    return completed && failures_.Count() == 0;
 }
 
-bool BackupJob::PackSources(const std::string& targetFolder, DateTime backupMoment) {
-    const std::string archiveName = FormatDateTime("yymmdd_hhnn", backupMoment) + ".lzh";
-    archiver_.UnlhaSetBackGroundMode(false);
-    if (!QuotesSafely(targetFolder)) return false;
-    const std::string LhaArchiveArg = "a -x1 -r2 \"" + targetFolder + archiveName + "\" ";
-    for (const std::string& cell : plan_.settings.Sources) {
-        if (cell.empty()) continue;
-        if (abortRequested_ || !QuotesSafely(cell)) return false;
-        const SourceParts parts = SplitSource(WithTrailingSlash(cell));
-        const std::string LhaBaseArg = "\"" + parts.parent + "\" ";
-        const std::string commandLine = LhaArchiveArg + LhaBaseArg + "\"" + parts.name + "*\"";
-        std::string output;
-        if (archiver_.Unlha(plan_.windowHandle, commandLine, output, 0) != 0) return false;
-    }
-    return true;
-}
-
-bool BackupJob::CopySources(const std::string& targetFolder) {
+bool BackupJob::CopySources(const std::string& root, const std::string& targetFolder) {
     walk_.StartCopy();
     for (const std::string& cell : plan_.settings.Sources) {
         if (cell.empty()) continue;
+        if (abortRequested_) return false;
         const std::string source = WithTrailingSlash(cell);
-        if (!IsExistingFolder(source)) return false;
+        if (!IsExistingFolder(source)) {
+            failures_.Add("PATH=" + cell + "バックアップ元のフォルダが存在しません");
+            continue;
+        }
         const SourceParts parts = SplitSource(source);
-        if (parts.parent.empty()) return false;
+        if (parts.parent.empty()) {
+            failures_.Add(source + " をコピーできません: ルートフォルダはコピーしません");
+            continue;
+        }
+        if (IsSameFolder(source, root)) {
+            failures_.Add(source + " をコピーできません: バックアップ先のフォルダです");
+            continue;
+        }
         const std::string topFolder = targetFolder + parts.name;
-        if (!CreateFolder(topFolder) || !walk_.CopyFolder(topFolder, source)) return false;
+        if (!CreateFolder(topFolder)) {
+            const int error = errno;
+            failures_.Add(CannotCopy(topFolder, error));
+            if (IsDestinationWide(error)) return false;
+            continue;
+        }
+        if (!walk_.CopyFolder(topFolder, source)) return false;
     }
-    return true;
+    return SyncToDisk(targetFolder);
+}
+
+// What was copied is on disk before the run may call itself done: one sync of
+// the destination's file system, so that a disk pulled out right after the
+// success line holds the backup.
+bool BackupJob::SyncToDisk(const std::string& targetFolder) {
+    const UniqueFd folder(open(targetFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() >= 0 && syncfs(folder.Get()) == 0) return true;
+    failures_.Add(targetFolder + " をディスクに書き込めません: " + std::strerror(errno));
+    return false;
 }
 
 }  // namespace velko

@@ -13,6 +13,7 @@
 #include "Clock.h"
 #include "CopyWalk.h"
 #include "DateTime.h"
+#include "FailureLog.h"
 #include "JobObserver.h"
 
 namespace velko {
@@ -34,14 +35,15 @@ public:
     bool MakeBackup();
 
 private:
-    bool PackSources(const std::string& targetFolder, DateTime backupMoment);
-    bool CopySources(const std::string& targetFolder);
+    bool CopySources(const std::string& root, const std::string& targetFolder);
+    bool SyncToDisk(const std::string& targetFolder);
 
     const JobPlan plan_;
     const Clock& clock_;
     ArchiverBinding& archiver_;
     JobObserver& observer_;
     const std::atomic<bool>& abortRequested_;
+    FailureLog failures_;
     CopyWalk walk_;
 };
 

@@ -6,6 +6,7 @@
 #include "DatePattern.h"
 #include "FileSystem.h"
 #include "FolderPath.h"
+#include "ProgramFolders.h"
 #include "SettingsStore.h"
 
 namespace velko {
@@ -19,7 +20,7 @@ BackupRun::BackupRun(ToolWindow& window, ProgressView& progress, RunLog& log,
                      ArchiverBinding& archiver, const Clock& clock, const std::string& exeFolder,
                      bool autoMode)
     : ExeFolder(WithTrailingSlash(exeFolder)),
-      LogFolder(ExeFolder + "log/"),
+      LogFolder(PrepareProgramFolders(ExeFolder).LogFolder),
       LogFileName(LogFolder + FormatDateTime("yymm", clock.Now()) + ".log"),
       AutoMode(autoMode),
       window_(window),
@@ -29,7 +30,7 @@ BackupRun::BackupRun(ToolWindow& window, ProgressView& progress, RunLog& log,
       clock_(clock) {}
 
 std::string BackupRun::SettingsPath() const {
-    return SettingsFilePath(ExeFolder);
+    return SettingsFilePath(LocateProgramFolders(ExeFolder).SettingsFolder);
 }
 
 bool BackupRun::PrepareLog() {
@@ -46,9 +47,11 @@ std::string BackupRun::RecordArchiver() {
     return LhaVersionLabel(archiver_);
 }
 
-void BackupRun::SaveLog() {
-    if (!log_.SaveLog(LogFileName))
-        std::fprintf(stderr, "VelkoBackup: the run log %s cannot be written\n", LogFileName.c_str());
+bool BackupRun::SaveLog() {
+    if (log_.SaveLog(LogFileName)) return true;
+    std::fprintf(stderr, "VelkoBackup: the run log %s cannot be written; this run's lines are beside it\n",
+                 LogFileName.c_str());
+    return false;
 }
 
 RunOutcome BackupRun::EndRefusedRun() {
@@ -121,8 +124,8 @@ RunOutcome BackupRun::EndRun(bool done) {
     const DateTime end = clock_.Now();
     log_.AddLine("\t処理時間=" + FormatDateTime("hh:nn:ss", end - start_));
     log_.AddLine("END=" + FormatDateTime(kMomentPattern, end));
-    SaveLog();
-    return done ? RunOutcome::Succeeded : RunOutcome::Failed;
+    // A run whose log is not where the user looks has not ended well.
+    return SaveLog() && done ? RunOutcome::Succeeded : RunOutcome::Failed;
 }
 
 std::unique_ptr<BackupJob> BackupRun::MakeJob(JobPlan plan, JobObserver& observer) {

@@ -33,7 +33,7 @@ public:
     BackupRun(ToolWindow& window, ProgressView& progress, RunLog& log, ArchiverBinding& archiver,
               const Clock& clock, const std::string& exeFolder, bool autoMode);
 
-    // The settings file beside the program.
+    // The settings file, beside the program or in the user's folders (ProgramFolders.h).
     std::string SettingsPath() const;
 
     // The log steps of the window's start sequence: makes the log folder (one
@@ -77,7 +77,7 @@ public:
     DateTime ForceDeleteBefore = 0;
 
 private:
-    void SaveLog();
+    bool SaveLog();
     RunOutcome EndRefusedRun();
 
     ToolWindow& window_;

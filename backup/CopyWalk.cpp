@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "FileCopy.h"
@@ -35,7 +37,7 @@ public:
         ++walk_.fileCount_;
         return true;
     }
-    // A folder that cannot be listed counts as empty.
+    // A folder that cannot be listed counts as empty; the copy tells of it.
     bool Failure(const std::string&, int) override { return true; }
 
 private:
@@ -55,9 +57,12 @@ public:
         if (walk_.IsExcluded(openedFd)) return FolderDecision::LeaveOut;
         const int target = targets_.back().Get();
         // The copy is a new folder.
-        if (mkdirat(target, folder.name, 0777) != 0) return FolderDecision::Fail;
-        UniqueFd made(OpenFolderAt(target, folder.name));
-        if (made.Get() < 0) return FolderDecision::Fail;
+        UniqueFd made(mkdirat(target, folder.name, 0777) == 0 ? OpenFolderAt(target, folder.name) : -1);
+        if (made.Get() < 0) {
+            const int error = errno;
+            walk_.failures_.Add(CannotCopy(folder.path, error));
+            return IsDestinationWide(error) ? FolderDecision::Fail : FolderDecision::LeaveOut;
+        }
         targets_.push_back(std::move(made));
         walk_.view_.SetGaugePosition(walk_.copiedCount_);
         return FolderDecision::Enter;
@@ -68,44 +73,41 @@ public:
     bool VisitEntry(const WalkEntry& entry) override {
         ++walk_.copiedCount_;
         const int target = targets_.back().Get();
-        std::int64_t size = 0;
-        bool ok = false;
+        CopyResult result;
         switch (entry.kind) {
-            case EntryKind::File: {
-                const CopyResult result = CopyFileAt(entry.folderFd, entry.name, target);
-                ok = result.ok;
-                size = result.size;
-                break;
-            }
-            case EntryKind::Link: ok = CopyLinkAt(entry.folderFd, entry.name, target); break;
-            default: ok = CopySpecialAt(entry.folderFd, entry.name, target); break;
+            case EntryKind::File: result = CopyFileAt(entry.folderFd, entry.name, target); break;
+            case EntryKind::Link: result = CopyLinkAt(entry.folderFd, entry.name, target); break;
+            default: result = CopySpecialAt(entry.folderFd, entry.name, target); break;
         }
-        if (size > kLargeFile || walk_.copiedCount_ % 4 == 0) walk_.view_.SetGaugePosition(walk_.copiedCount_);
-        return ok;
+        if (result.size > kLargeFile || walk_.copiedCount_ % 4 == 0) walk_.view_.SetGaugePosition(walk_.copiedCount_);
+        if (result.ok) return true;
+        walk_.failures_.Add(CannotCopy(entry.path, result.error));
+        return !(result.side == FailedSide::Target && IsDestinationWide(result.error));
     }
 
-    // A source folder that cannot be listed leaves its copy empty.
-    bool Failure(const std::string&, int) override { return true; }
+    // A source folder that cannot be opened or listed to its end.
+    bool Failure(const std::string& path, int error) override {
+        walk_.failures_.Add(CannotCopy(path, error));
+        return true;
+    }
 
 private:
     CopyWalk& walk_;
     std::vector<UniqueFd> targets_;
 };
 
-CopyWalk::CopyWalk(ProgressCounts& view, const std::atomic<bool>& abortRequested)
-    : view_(view), abortRequested_(abortRequested) {}
+CopyWalk::CopyWalk(ProgressCounts& view, const std::atomic<bool>& abortRequested, FailureLog& failures)
+    : view_(view), abortRequested_(abortRequested), failures_(failures) {}
 
 void CopyWalk::ExcludeFolder(const std::string& folder) {
     struct stat st {};
-    hasExcluded_ = stat(folder.c_str(), &st) == 0;
-    excludedDevice_ = st.st_dev;
-    excludedInode_ = st.st_ino;
+    if (stat(folder.c_str(), &st) == 0) excluded_.emplace_back(st.st_dev, st.st_ino);
 }
 
 bool CopyWalk::IsExcluded(int folderFd) const {
     struct stat st {};
-    return hasExcluded_ && fstat(folderFd, &st) == 0 && st.st_dev == excludedDevice_ &&
-           st.st_ino == excludedInode_;
+    if (excluded_.empty() || fstat(folderFd, &st) != 0) return false;
+    return std::find(excluded_.begin(), excluded_.end(), std::pair(st.st_dev, st.st_ino)) != excluded_.end();
 }
 
 bool CopyWalk::CountFiles(const std::string& folder) {
@@ -122,10 +124,17 @@ void CopyWalk::StartCopy() {
 
 bool CopyWalk::CopyFolder(const std::string& destination, const std::string& source) {
     UniqueFd destinationFolder(OpenFolder(destination));
-    if (destinationFolder.Get() < 0) return false;
+    if (destinationFolder.Get() < 0) {
+        failures_.Add(CannotCopy(destination, errno));
+        return false;
+    }
     view_.SetGaugePosition(copiedCount_);
-    CopyPolicy policy(*this, std::move(destinationFolder));
     const UniqueFd root(OpenFolder(source));
+    if (root.Get() < 0) {
+        failures_.Add(CannotCopy(source, errno));
+        return true;
+    }
+    CopyPolicy policy(*this, std::move(destinationFolder));
     return WalkTree(root.Get(), source, policy) == WalkResult::Complete;
 }
 

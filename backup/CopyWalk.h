@@ -7,20 +7,29 @@
 // so a destination inside a source does not copy backups into themselves.
 // Both walks stop at the next entry, or the next folder entered, once an abort
 // is requested.
+//
+// What cannot be copied of one entry (a file that cannot be read, a name or a
+// link the destination cannot hold, a folder that cannot be listed) is told
+// in the failure log, and the copy goes on with the next entry. What concerns
+// the destination as a whole (no space, over quota, read-only, I/O errors)
+// ends the copy at once.
 
 #include <atomic>
 #include <string>
 #include <sys/types.h>
+#include <utility>
+#include <vector>
 
+#include "FailureLog.h"
 #include "ProgressView.h"
 
 namespace velko {
 
 class CopyWalk {
 public:
-    CopyWalk(ProgressCounts& view, const std::atomic<bool>& abortRequested);
+    CopyWalk(ProgressCounts& view, const std::atomic<bool>& abortRequested, FailureLog& failures);
 
-    // The folder the walks leave out wherever they meet it.
+    // A folder the walks leave out wherever they meet it: the run's own output.
     void ExcludeFolder(const std::string& folder);
 
     // Adds the files below the folder (ending in "/") to FileCount; false only on abort.
@@ -28,7 +37,8 @@ public:
     // The count becomes the gauge's maximum.
     void StartCopy();
     // Copies the contents of source into destination (both end in "/"; the
-    // destination exists). False on abort or any failure.
+    // destination exists). False on abort or when the destination failed as a
+    // whole; the failures of single entries are in the failure log.
     bool CopyFolder(const std::string& destination, const std::string& source);
 
     int FileCount() const { return fileCount_; }
@@ -42,11 +52,10 @@ private:
 
     ProgressCounts& view_;
     const std::atomic<bool>& abortRequested_;
+    FailureLog& failures_;
     int fileCount_ = 0;
     int copiedCount_ = 0;
-    bool hasExcluded_ = false;
-    dev_t excludedDevice_ = 0;
-    ino_t excludedInode_ = 0;
+    std::vector<std::pair<dev_t, ino_t>> excluded_;
 };
 
 }  // namespace velko

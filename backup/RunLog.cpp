@@ -2,8 +2,13 @@
 
 #include <filesystem>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "AtomicFile.h"
+#include "FileSystem.h"
 #include "FolderLock.h"
+#include "UniqueFd.h"
 
 namespace velko {
 namespace {
@@ -39,20 +44,44 @@ void RunLog::LoadLog(const std::string& fileName) {
 }
 
 bool RunLog::SaveLog(const std::string& fileName) {
+    // A log file that is a link is written where it points.
+    const std::string target = FollowFileLinks(fileName).value_or(fileName);
     // Several programs may save the same month at once: they take turns.
-    FolderLock lock(std::filesystem::path(fileName).parent_path().string());
-    std::string content = ReadWholeFile(fileName).bytes;
-    if (!content.empty() && content.back() != '\n') content += "\r\n";
-    // What the file holds now stays: other processes may have added their runs.
+    FolderLock lock(std::filesystem::path(target).parent_path().string());
     const std::size_t firstNew = fileName == syncedFile_ ? syncedCount_ : 0;
-    for (std::size_t i = firstNew; i < lines_.size(); ++i) {
-        content += lines_[i];
-        content += "\r\n";
+    FileContent old = ReadWholeFile(target);
+    if (old.state == FileState::Unreadable) {
+        // Never written over: the earlier runs' blocks in it would be lost.
+        KeepAside(fileName, firstNew);
+        return false;
     }
-    if (!ReplaceFile(fileName, content)) return false;
+    // What the file holds now stays: other processes may have added their runs.
+    std::string content = std::move(old.bytes);
+    if (!content.empty() && content.back() != '\n') content += "\r\n";
+    AppendLines(content, firstNew);
+    if (!ReplaceFile(target, content)) {
+        KeepAside(fileName, firstNew);
+        return false;
+    }
     syncedFile_ = fileName;
     syncedCount_ = lines_.size();
     return true;
+}
+
+void RunLog::AppendLines(std::string& content, std::size_t first) const {
+    for (std::size_t i = first; i < lines_.size(); ++i) {
+        content += lines_[i];
+        content += "\r\n";
+    }
+}
+
+void RunLog::KeepAside(const std::string& fileName, std::size_t first) const {
+    std::string content;
+    AppendLines(content, first);
+    const std::string stem = fileName.ends_with(".log") ? fileName.substr(0, fileName.size() - 4) : fileName;
+    const UniqueFd file(open((stem + "-unsaved-" + std::to_string(getpid()) + ".log").c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (file.Get() >= 0 && WriteAll(file.Get(), content)) fsync(file.Get());
 }
 
 }  // namespace velko

@@ -27,10 +27,15 @@ public:
     // Writes the lines to the file, every line ending in CR LF. When this log
     // was loaded from or last saved to the same file, only the lines added
     // since are appended to what the file holds now; otherwise all lines are.
-    // False when the file cannot be written.
+    // A file that is a link is written through it. False when the file cannot
+    // be read or written: it is then left as it is, and the new lines are kept
+    // in a file beside it, "yymm-unsaved-<process>.log".
     bool SaveLog(const std::string& fileName);
 
 private:
+    void AppendLines(std::string& content, std::size_t first) const;
+    void KeepAside(const std::string& fileName, std::size_t first) const;
+
     std::vector<std::string> lines_;
     Listener listener_;
     std::string syncedFile_;     // the file whose content includes lines_[0, syncedCount_)

@@ -1,8 +1,10 @@
 #include "SettingsCheck.h"
 
 #include <algorithm>
+#include <set>
 
 #include "FileSystem.h"
+#include "FolderPath.h"
 #include "TimeCell.h"
 
 namespace velko {
@@ -37,6 +39,19 @@ std::optional<SettingsProblem> CheckFolders(const BackupSettings& settings) {
     return std::nullopt;
 }
 
+// Each source is copied into a folder of its last name, and packed under that
+// name: two sources of one name would collide in every run.
+std::optional<SettingsProblem> CheckSourceNames(const BackupSettings& settings) {
+    std::set<std::string> names;
+    for (const std::string& cell : settings.Sources) {
+        if (cell.empty()) continue;
+        if (!names.insert(SplitSource(WithTrailingSlash(cell)).name).second)
+            return SettingsProblem{"PATH=" + cell + "バックアップ元のフォルダ名が重複しています",
+                                   SettingsPlace::SourceGrid};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool SettingsCheck::Passed() const {
@@ -48,6 +63,7 @@ SettingsCheck ValidateSettings(const BackupSettings& settings, DateTime start) {
     SettingsCheck check;
     std::optional<SettingsProblem> failure = CheckTimes(settings);
     if (!failure) failure = CheckFolders(settings);
+    if (!failure) failure = CheckSourceNames(settings);
     if (failure) {
         check.problems.push_back(std::move(*failure));
         return check;

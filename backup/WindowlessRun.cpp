@@ -1,6 +1,7 @@
 #include "WindowlessRun.h"
 
 #include "JobObserver.h"
+#include "ProgramFolders.h"
 #include "RunLog.h"
 #include "SettingsStore.h"
 
@@ -33,7 +34,7 @@ private:
 }  // namespace
 
 RunOutcome RunWithoutWindows(const std::string& exeFolder, const Clock& clock, ArchiverBinding& archiver) {
-    SavedSettings window(ReadToolSettings(SettingsFilePath(exeFolder)));
+    SavedSettings window(ReadToolSettings(SettingsFilePath(LocateProgramFolders(exeFolder).SettingsFolder)));
     RunLog log;
     BackupRun run(window, window, log, archiver, clock, exeFolder, true);
     // As in the window's start sequence: without a log folder the archiver is

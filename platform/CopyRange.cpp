@@ -23,7 +23,8 @@ ssize_t WriteAt(int fd, const void* data, std::size_t size, off_t* offset) {
     return n;
 }
 
-std::int64_t CopyThroughBuffer(int in, off_t* inOffset, int out, off_t* outOffset, std::uint64_t size) {
+std::int64_t CopyThroughBuffer(int in, off_t* inOffset, int out, off_t* outOffset, std::uint64_t size,
+                               bool* writeFailed) {
     static thread_local std::vector<char> buffer(kBufferSize);
     std::uint64_t copied = 0;
     while (copied < size) {
@@ -36,6 +37,7 @@ std::int64_t CopyThroughBuffer(int in, off_t* inOffset, int out, off_t* outOffse
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 if (n == 0) errno = ENOSPC;
+                if (writeFailed) *writeFailed = true;
                 return -1;
             }
             put += n;
@@ -47,7 +49,9 @@ std::int64_t CopyThroughBuffer(int in, off_t* inOffset, int out, off_t* outOffse
 
 }  // namespace
 
-std::int64_t CopyRange(int in, off_t* inOffset, int out, off_t* outOffset, std::uint64_t size) {
+std::int64_t CopyRange(int in, off_t* inOffset, int out, off_t* outOffset, std::uint64_t size,
+                       bool* writeFailed) {
+    if (writeFailed) *writeFailed = false;
     std::uint64_t copied = 0;
     while (copied < size) {
         const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(size - copied, 1 << 30));
@@ -58,15 +62,13 @@ std::int64_t CopyRange(int in, off_t* inOffset, int out, off_t* outOffset, std::
         }
         // Files like /proc ones report no size, and the kernel then copies
         // nothing: a read tells whether the end has really come.
-        if (n == 0 && copied == 0) return CopyThroughBuffer(in, inOffset, out, outOffset, size);
+        if (n == 0 && copied == 0) return CopyThroughBuffer(in, inOffset, out, outOffset, size, writeFailed);
         if (n == 0) break;
         if (errno == EINTR) continue;
-        // Not offered between these file systems, or not for this kind of file.
-        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
-            const std::int64_t rest = CopyThroughBuffer(in, inOffset, out, outOffset, size - copied);
-            return rest < 0 ? -1 : static_cast<std::int64_t>(copied) + rest;
-        }
-        return -1;
+        // Not offered between these file systems or for this kind of file; and
+        // where it failed, the plain calls tell which side it was.
+        const std::int64_t rest = CopyThroughBuffer(in, inOffset, out, outOffset, size - copied, writeFailed);
+        return rest < 0 ? -1 : static_cast<std::int64_t>(copied) + rest;
     }
     return static_cast<std::int64_t>(copied);
 }

@@ -17,16 +17,28 @@
 namespace velko {
 namespace {
 
-bool CopyContent(int in, int out) {
-    if (ioctl(out, FICLONE, in) == 0) return true;
+struct ContentResult {
+    bool ok;
+    FailedSide side;
+};
+
+ContentResult CopyContent(int in, int out) {
+    if (ioctl(out, FICLONE, in) == 0) return {true, FailedSide::None};
     // To the end of the file as it is now, whatever size it reported: files
     // like /proc ones report 0.
-    return CopyRange(in, nullptr, out, nullptr, UINT64_MAX) >= 0;
+    bool writeFailed = false;
+    if (CopyRange(in, nullptr, out, nullptr, UINT64_MAX, &writeFailed) >= 0) return {true, FailedSide::None};
+    return {false, writeFailed ? FailedSide::Target : FailedSide::Source};
 }
 
-bool KeepLinkTimes(int targetFolderFd, const char* name, const struct stat& source) {
+// Times are kept where the target's file system takes them.
+void KeepLinkTimes(int targetFolderFd, const char* name, const struct stat& source) {
     const timespec times[2] = {source.st_atim, source.st_mtim};
-    return utimensat(targetFolderFd, name, times, AT_SYMLINK_NOFOLLOW) == 0;
+    utimensat(targetFolderFd, name, times, AT_SYMLINK_NOFOLLOW);
+}
+
+CopyResult Failed(FailedSide side, std::int64_t size = 0) {
+    return {false, size, errno, side};
 }
 
 }  // namespace
@@ -36,38 +48,55 @@ CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd) 
     // open must not wait for a writer; fstat then refuses it.
     UniqueFd in(openat(sourceFolderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    if (in.Get() < 0 || fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return {false, 0};
+    if (in.Get() < 0 || fstat(in.Get(), &st) != 0) return Failed(FailedSide::Source);
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return Failed(FailedSide::Source);
+    }
     const int flags = fcntl(in.Get(), F_GETFL);
     fcntl(in.Get(), F_SETFL, flags & ~O_NONBLOCK);
 
     UniqueFd out(openat(targetFolderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (out.Get() < 0) return {false, 0};
-    const timespec times[2] = {st.st_atim, st.st_mtim};
-    const bool ok = CopyContent(in.Get(), out.Get()) &&
-                    fchmod(out.Get(), st.st_mode & 07777) == 0 &&
-                    futimens(out.Get(), times) == 0 && out.Close();
-    if (!ok) unlinkat(targetFolderFd, name, 0);
-    return {ok, st.st_size};
+    if (out.Get() < 0) return Failed(FailedSide::Target, st.st_size);
+    const ContentResult content = CopyContent(in.Get(), out.Get());
+    CopyResult result{false, st.st_size, errno, content.side};
+    if (content.ok) {
+        // Bits and times the target's file system cannot hold are left as it has them.
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        fchmod(out.Get(), st.st_mode & 07777);
+        futimens(out.Get(), times);
+        // A delayed write error shows only here.
+        if (out.Close()) return {true, st.st_size, 0, FailedSide::None};
+        result.error = errno;
+        result.side = FailedSide::Target;
+    }
+    unlinkat(targetFolderFd, name, 0);
+    return result;
 }
 
-bool CopyLinkAt(int sourceFolderFd, const char* name, int targetFolderFd) {
+CopyResult CopyLinkAt(int sourceFolderFd, const char* name, int targetFolderFd) {
     struct stat st {};
-    if (fstatat(sourceFolderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
-        return false;
+    if (fstatat(sourceFolderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return Failed(FailedSide::Source);
     std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
     const ssize_t n = readlinkat(sourceFolderFd, name, target.data(), target.size());
-    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return false;
+    if (n < 0) return Failed(FailedSide::Source);
+    if (static_cast<std::size_t>(n) >= target.size()) {
+        errno = ENAMETOOLONG;  // it grew since it was looked at
+        return Failed(FailedSide::Source);
+    }
     target[static_cast<std::size_t>(n)] = '\0';
-    return symlinkat(target.data(), targetFolderFd, name) == 0 &&
-           KeepLinkTimes(targetFolderFd, name, st);
+    if (symlinkat(target.data(), targetFolderFd, name) != 0) return Failed(FailedSide::Target);
+    KeepLinkTimes(targetFolderFd, name, st);
+    return {true, 0, 0, FailedSide::None};
 }
 
-bool CopySpecialAt(int sourceFolderFd, const char* name, int targetFolderFd) {
+CopyResult CopySpecialAt(int sourceFolderFd, const char* name, int targetFolderFd) {
     struct stat st {};
-    if (fstatat(sourceFolderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (!S_ISFIFO(st.st_mode)) return true;
-    return mkfifoat(targetFolderFd, name, st.st_mode & 07777) == 0 &&
-           KeepLinkTimes(targetFolderFd, name, st);
+    if (fstatat(sourceFolderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return Failed(FailedSide::Source);
+    if (!S_ISFIFO(st.st_mode)) return {true, 0, 0, FailedSide::None};
+    if (mkfifoat(targetFolderFd, name, st.st_mode & 07777) != 0) return Failed(FailedSide::Target);
+    KeepLinkTimes(targetFolderFd, name, st);
+    return {true, 0, 0, FailedSide::None};
 }
 
 }  // namespace velko

@@ -1,22 +1,29 @@
 #pragma once
 // Copying one directory entry into another folder, told to fail when the target
-// exists. Content, permission bits and times are kept, as `cp -a` keeps them.
+// exists. Content, permission bits and times are kept, as `cp -a` keeps them;
+// what the target's file system cannot keep of them (FAT, exFAT) never fails
+// the copy.
 
 #include <cstdint>
 
 namespace velko {
 
+// Where a copy failed: reading the source or writing the target.
+enum class FailedSide { None, Source, Target };
+
 struct CopyResult {
-    bool ok;
-    std::int64_t size;  // bytes copied, for the progress display
+    bool ok = false;
+    std::int64_t size = 0;  // bytes copied, for the progress display
+    int error = 0;          // errno of the failure
+    FailedSide side = FailedSide::None;
 };
 
 // A regular file, through the kernel's fast paths (reflink, copy_file_range)
 // where the file systems offer them. A partly written target is removed again.
 CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd);
 // A symbolic link, as a link; what it points to is never opened.
-bool CopyLinkAt(int sourceFolderFd, const char* name, int targetFolderFd);
+CopyResult CopyLinkAt(int sourceFolderFd, const char* name, int targetFolderFd);
 // A FIFO is made anew; it is never opened. Sockets and devices are left out.
-bool CopySpecialAt(int sourceFolderFd, const char* name, int targetFolderFd);
+CopyResult CopySpecialAt(int sourceFolderFd, const char* name, int targetFolderFd);
 
 }  // namespace velko

@@ -84,20 +84,36 @@ bool IsExistingFile(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool IsSameFolder(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && S_ISDIR(first.st_mode) &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 bool CreateFolder(const std::string& path) {
     return mkdir(path.c_str(), 0777) == 0;
 }
 
 bool ForceFolders(const std::string& path) {
-    if (path.empty()) return false;
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
     if (IsExistingFolder(path)) return true;
-    // Make each missing level from the top down.
+    // Make each missing level from the top down; the last refusal tells why.
+    int refusal = ENOTDIR;
+    const auto make = [&refusal](const std::string& folder) {
+        if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) refusal = errno;
+    };
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
          slash = path.find('/', slash + 1)) {
-        mkdir(path.substr(0, slash).c_str(), 0777);
+        make(path.substr(0, slash));
     }
-    mkdir(path.c_str(), 0777);
-    return IsExistingFolder(path);
+    make(path);
+    if (IsExistingFolder(path)) return true;
+    errno = refusal;
+    return false;
 }
 
 FolderLock::FolderLock(const std::string& folder)

@@ -52,10 +52,14 @@ int OpenFolderAt(int parentFd, const char* name);
 // by the user may go through one).
 bool IsExistingFolder(const std::string& path);
 bool IsExistingFile(const std::string& path);
+// True when both paths name one existing folder (through links, too).
+bool IsSameFolder(const std::string& a, const std::string& b);
 
-// Creates one folder whose parent exists; false if it exists already or cannot be made.
+// Creates one folder whose parent exists; false (errno set) if it exists
+// already or cannot be made.
 bool CreateFolder(const std::string& path);
-// Creates a folder with all missing parents; true if the folder exists afterwards.
+// Creates a folder with all missing parents; true if the folder exists
+// afterwards, else false with errno telling why.
 bool ForceFolders(const std::string& path);
 
 // Writes all bytes, going on after interrupted or partial writes.

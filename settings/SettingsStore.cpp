@@ -15,6 +15,17 @@ constexpr std::string_view kSection = "Backup";
 // Readers got text values through a buffer of 2048 bytes, terminator included.
 constexpr std::size_t kMaxTextBytes = 2047;
 
+// Readers drop the blanks around a value and one pair of quotes around it: a
+// text that would lose either goes into quotes of its own, so that it is read
+// back byte for byte ("/media/usb/Backup " stays that folder).
+bool NeedsQuotes(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const auto quote = [](char c) { return c == '"' || c == '\''; };
+    if (text.empty()) return false;
+    return blank(text.front()) || blank(text.back()) ||
+           (text.size() >= 2 && quote(text.front()) && text.back() == text.front());
+}
+
 // Reads each key into its field; the field's value on entry is the default.
 class KeyReader {
 public:
@@ -48,12 +59,13 @@ public:
     }
     // A line break would end the value early and put the rest of the text in
     // the file as lines of its own (a folder name may hold one); a NUL byte
-    // would cut the value. Such a text cannot be stored.
+    // would cut the value, and so would the readers' limit. Such a text cannot
+    // be stored: it would be read back as another folder.
     void operator()(const char* key, const std::string& text) {
-        if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+        if (text.size() > kMaxTextBytes || text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
             throw SettingsWriteError(path_);
         }
-        profile_.SetValue(kSection, key, text);
+        profile_.SetValue(kSection, key, NeedsQuotes(text) ? "\"" + text + "\"" : text);
     }
 
 private:
@@ -97,8 +109,11 @@ void WriteSettings(const std::string& path, const BackupSettings& settings) {
     FileContent old = ReadWholeFile(*target);
     if (old.state == FileState::Unreadable) throw SettingsWriteError(path);
 
-    ProfileFile profile(std::move(old.bytes));
+    ProfileFile profile(old.bytes);
     ForEachKey(settings, KeyWriter(profile, path), KeySet::All);
+    // Every run saves the settings it uses, mostly unchanged: a file that
+    // already holds them is left as it is, and the run spares two syncs.
+    if (old.state == FileState::Read && profile.Content() == old.bytes) return;
     if (!ReplaceFile(*target, profile.Content())) throw SettingsWriteError(path);
 }
 

@@ -52,8 +52,8 @@ std::string NoticeOfBlock(const std::vector<std::string>& block) {
 
 const char* const kNoBlockNotice = "異常終了しました。";
 
-std::string MonthLogFile(const std::string& exeFolder, DateTime started) {
-    return exeFolder + "log/" + FormatDateTime("yymm", started) + ".log";
+std::string MonthLogFile(const std::string& logFolder, DateTime started) {
+    return logFolder + FormatDateTime("yymm", started) + ".log";
 }
 
 std::string FailureNotice(const std::vector<std::string>& logLines, DateTime started) {

@@ -11,8 +11,8 @@ namespace velko {
 
 extern const char* const kNoBlockNotice;  // "異常終了しました。"
 
-// The month's log file of a run started at `started`, below the program folder.
-std::string MonthLogFile(const std::string& exeFolder, DateTime started);
+// The month's log file, in the log folder, of a run started at `started`.
+std::string MonthLogFile(const std::string& logFolder, DateTime started);
 
 // The outcome line of the first complete block that began at or after
 // `started`, followed on a second line by its first reason line when it has

@@ -15,6 +15,7 @@
 #include "HandlerGuard.h"
 #include "HelpViewer.h"
 #include "ProcessLauncher.h"
+#include "ProgramFolders.h"
 #include "RunLog.h"
 #include "SettingsFileWatch.h"
 #include "SettingsStore.h"
@@ -29,7 +30,7 @@ const char* const kVersionMessage = "VelkoBackup ver0.80b\n\nNAME: Darnef\nDATE:
 TForm1::TForm1(const Clock& clock, Dialogs& dialogs, NotifyShell& shell,
                ProcessLauncher& launcher, std::string exeFolder)
     : ExeFolder(std::move(exeFolder)),
-      Schedule(clock, [this] { return IsExistingFile(SettingsFilePath(ExeFolder)); }),
+      Schedule(clock, [this] { return IsExistingFile(SettingsFile()); }),
       clock_(clock),
       dialogs_(dialogs),
       launcher_(launcher) {
@@ -70,7 +71,7 @@ TForm1::TForm1(const Clock& clock, Dialogs& dialogs, NotifyShell& shell,
     TaskTray1->Loaded();
 
     FormCreate();
-    new SettingsFileWatch(SettingsFilePath(ExeFolder), [this] { SettingsFileChanged(); }, this);
+    new SettingsFileWatch(SettingsFile(), [this] { SettingsFileChanged(); }, this);
 }
 
 TForm1::~TForm1() = default;
@@ -136,7 +137,7 @@ void TForm1::UnattendedRunEnded(const ProcessEnd& end, DateTime started) {
     if (end.Succeeded()) return;
     GuardHandler(dialogs_, [this, started] {
         RunLog log;
-        log.LoadLog(MonthLogFile(ExeFolder, started));
+        log.LoadLog(MonthLogFile(LocateProgramFolders(ExeFolder).LogFolder, started));
         TaskTray1->ShowBalloon(kApplicationTitle, FailureNotice(log.Lines(), started));
     });
 }
@@ -146,7 +147,7 @@ void TForm1::TaskTray1DblClick(TTaskTray*, Qt::MouseButton) {
 }
 
 void TForm1::PopHelpClick() {
-    ShowHelpContents(QString::fromStdString(ExeFolder + "VelkoBackup.HLP"), this);
+    ShowHelpContents(QString::fromStdString(FindHelpFile(ExeFolder, "VelkoBackup.HLP")), this);
 }
 
 void TForm1::PopVerClick() {
@@ -159,7 +160,7 @@ void TForm1::PopExitClick() {
 }
 
 void TForm1::LoadSchedule() {
-    Schedule.Settings = ReadMonitorSettings(SettingsFilePath(ExeFolder));
+    Schedule.Settings = ReadMonitorSettings(SettingsFile());
 }
 
 void TForm1::ComputeNextRun() {
@@ -172,6 +173,10 @@ void TForm1::ComputeNextRun() {
     // A hand-edited time that is no time stopped the timer; the first good plan
     // after it, whatever asked for it, starts scheduling again.
     if (std::exchange(planFailed_, false)) Timer1->start();
+}
+
+std::string TForm1::SettingsFile() const {
+    return SettingsFilePath(LocateProgramFolders(ExeFolder).SettingsFolder);
 }
 
 std::string TForm1::BackupProgram() const {

@@ -61,6 +61,8 @@ public:
 private:
     void LoadSchedule();
     void ComputeNextRun();
+    // Beside the program or in the user's folders, as the backup tool decides.
+    std::string SettingsFile() const;
     std::string BackupProgram() const;
     void UnattendedRunEnded(const ProcessEnd& end, DateTime started);
 

@@ -31,9 +31,7 @@ SettingsFileWatch::SettingsFileWatch(std::string path, std::function<void()> onC
             &SettingsFileWatch::SomethingChanged);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this,
             &SettingsFileWatch::SomethingChanged);
-    const QString file = QFile::decodeName(QByteArray::fromStdString(path_));
-    watcher_.addPath(QFileInfo(file).absolutePath());
-    WatchFile();
+    WatchPaths();
 }
 
 SettingsFileWatch::Signature SettingsFileWatch::Current() const {
@@ -48,14 +46,21 @@ SettingsFileWatch::Signature SettingsFileWatch::Current() const {
 }
 
 // A file replaced by a rename drops out of the watch with its old inode; the
-// new one is watched again, so that writes in place are seen too.
-void SettingsFileWatch::WatchFile() {
+// new one is watched again, so that writes in place are seen too. A folder
+// not made yet (the user's configuration folder before the first save) is
+// waited for at its nearest existing parent.
+void SettingsFileWatch::WatchPaths() {
     const QString file = QFile::decodeName(QByteArray::fromStdString(path_));
+    QString folder = QFileInfo(file).absolutePath();
+    while (!QFileInfo::exists(folder) && folder != QFileInfo(folder).absolutePath()) {
+        folder = QFileInfo(folder).absolutePath();
+    }
+    if (!watcher_.directories().contains(folder)) watcher_.addPath(folder);
     if (!watcher_.files().contains(file) && QFileInfo::exists(file)) watcher_.addPath(file);
 }
 
 void SettingsFileWatch::SomethingChanged() {
-    WatchFile();
+    WatchPaths();
     if (!settle_.isActive()) {
         pendingSince_.start();
     } else if (pendingSince_.elapsed() >= kLongestWaitMs) {
@@ -65,7 +70,7 @@ void SettingsFileWatch::SomethingChanged() {
 }
 
 void SettingsFileWatch::Settled() {
-    WatchFile();
+    WatchPaths();
     // Other entries of the folder (the log folder, a writer's temporary file)
     // change without the settings changing.
     const Signature now = Current();

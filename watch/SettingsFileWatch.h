@@ -32,7 +32,7 @@ private:
     };
 
     Signature Current() const;
-    void WatchFile();
+    void WatchPaths();
     void SomethingChanged();
     void Settled();
 

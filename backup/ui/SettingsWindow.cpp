@@ -22,6 +22,7 @@
 #include "FolderPath.h"
 #include "HandlerGuard.h"
 #include "HelpViewer.h"
+#include "ProgramFolders.h"
 #include "ProgressWindow.h"
 #include "SettingsStore.h"
 #include "StringGrid.h"
@@ -309,12 +310,8 @@ void TForm2::DropFiles(const QWidget* under, const QList<QUrl>& urls) {
     }
 }
 
-// The help file lies where the build put it; once that folder is gone (the
-// program was installed elsewhere), beside the program.
 QString TForm2::HelpFile() const {
-    const QString built = QString::fromUtf8(VELKO_HELP_FILE);
-    if (QFileInfo::exists(built)) return built;
-    return ToQt(run_.ExeFolder) + QStringLiteral("Velkobackup.HLP");
+    return ToQt(FindHelpFile(run_.ExeFolder, "Velkobackup.HLP"));
 }
 
 }  // namespace velko

@@ -349,6 +349,7 @@ private slots:
 
     void versionAndHelp() {
         ToolFixture f;
+        f.temp.Write("program/Velkobackup.HLP", "<p>guide</p>");
         f.Start();
         f.Find<QToolButton>("BtnVer")->click();
         QCOMPARE(f.dialogs.messages,

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
+#include "FailureLog.h"
 #include "RunFixture.h"
 #include "SettingsStore.h"
 
@@ -66,7 +69,55 @@ TEST(BackupRun, SecondCopyRunInTheSameMinuteFails) {
     EXPECT_EQ(f.Execute(true), RunOutcome::Succeeded);
     EXPECT_EQ(f.Execute(true), RunOutcome::Failed);
     EXPECT_EQ(f.log.Lines()[1], "\tバックアップ正常終了");
-    EXPECT_EQ(f.log.Lines()[5], "\tバックアップの作成に失敗しました");
+    // The second run's block names the folder in the way, then fails.
+    EXPECT_EQ(f.log.Lines()[5], "\t" + f.destination + "2403/15/1200/Docs/ をコピーできません: File exists");
+    EXPECT_EQ(f.log.Lines()[6], "\tバックアップの作成に失敗しました");
+}
+
+// A source gone since the check, or one that is the destination itself, is
+// named; the other sources are still saved, and the run is not called done.
+TEST(BackupRun, ASourceThatCannotBeSavedIsNamedAndTheOthersAreSaved) {
+    RunFixture f;
+    const std::string mail = f.temp.MakeFolder("data/Mail");
+    f.temp.Write("data/Mail/m.txt", "mail");
+    f.window.settings.Sources = {f.temp.Path() + "gone", f.destination, f.source, mail};
+    f.Start({At(2024, 3, 15, 12, 0, 0)});
+    // The check passes; the first source goes afterwards.
+    std::optional<JobPlan> plan = f.run->BeginRun(true);
+    ASSERT_FALSE(plan);  // "gone" does not exist: the check refuses it
+    f.temp.MakeFolder("gone");
+    plan = f.run->BeginRun(true);
+    ASSERT_TRUE(plan);
+    std::filesystem::remove(f.temp.Path() + "gone");
+    const bool done = f.run->MakeJob(std::move(*plan), f.observer)->MakeBackup();
+
+    EXPECT_EQ(f.run->EndRun(done), RunOutcome::Failed);
+    const Lines& lines = f.log.Lines();
+    const Lines named(lines.end() - 5, lines.end() - 2);
+    EXPECT_EQ(named, (Lines{"\tPATH=" + f.temp.Path() + "goneバックアップ元のフォルダが存在しません",
+                            "\t" + f.destination + " をコピーできません: バックアップ先のフォルダです",
+                            "\tバックアップの作成に失敗しました"}));
+    EXPECT_EQ(ReadFile(f.destination + "2403/15/1200/Docs/a.txt"), "alpha");
+    EXPECT_EQ(ReadFile(f.destination + "2403/15/1200/Mail/m.txt"), "mail");
+}
+
+// A source that holds the destination, or lies below it (here: the month
+// folder the run writes into), never has the run's own output copied into it.
+TEST(BackupRun, TheRunsOwnOutputIsNeverCopied) {
+    RunFixture f;
+    const std::string month = f.temp.MakeFolder("backup/2403");
+    f.temp.Write("backup/2403/note.txt", "n");
+    f.window.settings.Sources = {f.temp.Path()};
+    f.window.settings.Sources[0].pop_back();
+    f.window.settings.Sources[1] = month;
+    f.Start({At(2024, 3, 15, 12, 0, 0)});
+    EXPECT_EQ(f.Execute(true), RunOutcome::Succeeded);
+    const std::string target = f.destination + "2403/15/1200/";
+    EXPECT_TRUE(std::filesystem::exists(target + "2403/note.txt"));
+    EXPECT_FALSE(std::filesystem::exists(target + "2403/15/1200"));
+    const std::string top = target + std::filesystem::path(f.temp.Path()).parent_path().filename().string() + "/";
+    EXPECT_TRUE(std::filesystem::exists(top + "data/Docs/a.txt"));
+    EXPECT_FALSE(std::filesystem::exists(top + "backup"));
 }
 
 TEST(BackupRun, NoSourceMakesOnlyTheTargetFolder) {
@@ -89,6 +140,32 @@ TEST(BackupRun, AbortStopsTheWalkAndIsReported) {
     EXPECT_EQ(f.Execute(true), RunOutcome::Failed);
     EXPECT_EQ(f.log.Lines()[1], "\tバックアップを中断しました");
     EXPECT_EQ(f.progress.hidden, 1);
+}
+
+// The window runs the job on a thread of its own and sets the abort request
+// from its thread: the job sees it at its next entry.
+TEST(BackupRun, AJobOnItsOwnThreadStopsWhenAskedFromAnother) {
+    RunFixture f;
+    for (int i = 0; i < 200; ++i) f.temp.Write("data/Docs/f" + std::to_string(i), "x");
+    BackupRun& run = f.Start({At(2024, 3, 15, 12, 0, 0)});
+    std::optional<JobPlan> plan = run.BeginRun(true);
+    ASSERT_TRUE(plan);
+    std::atomic<bool> working = false;
+    f.observer.onReport = [&] {
+        if (f.observer.reports != 2) return;
+        working = true;
+        while (!run.AbortRequested) std::this_thread::yield();
+    };
+    std::unique_ptr<BackupJob> job = run.MakeJob(std::move(*plan), f.observer);
+    bool done = true;
+    std::thread worker([&] { done = job->MakeBackup(); });
+    while (!working) std::this_thread::yield();
+    run.AbortRequested = true;
+    worker.join();
+
+    EXPECT_EQ(run.EndRun(done), RunOutcome::Failed);
+    EXPECT_EQ(f.log.Lines()[1], "\tバックアップを中断しました");
+    EXPECT_FALSE(std::filesystem::exists(f.destination + "2403/15/1200/Docs/f0"));
 }
 
 TEST(BackupRun, ArchiveModeWithoutArchiverIsRefusedBeforeAnythingHappens) {
@@ -158,6 +235,17 @@ TEST(BackupRun, LogFolderThatCannotBeMadeIsReportedAndRefusesArchives) {
     EXPECT_FALSE(run.PrepareLog());
     EXPECT_EQ(f.log.Lines(), Lines{"LOG格納フォルダの作成に失敗しました"});
     EXPECT_FALSE(run.ArchiverAvailable);
+}
+
+TEST(FailureLog, AtMostFiftyLinesThenTheNumberLeftOut) {
+    RunLog log;
+    FailureLog failures(log);
+    for (int i = 0; i < 53; ++i) failures.Add("f" + std::to_string(i));
+    failures.Finish();
+    ASSERT_EQ(log.Lines().size(), 51u);
+    EXPECT_EQ(log.Lines()[49], "\tf49");
+    EXPECT_EQ(log.Lines()[50], "\tほかに 3 件の失敗があります");
+    EXPECT_EQ(failures.Count(), 53u);
 }
 
 TEST(CommandLine, OnlyExactlySlashAutoIsUnattended) {

@@ -21,7 +21,8 @@ protected:
     RunLog log;
     CountingObserver observer{log, view};
     std::atomic<bool> abort = false;
-    CopyWalk walk{observer, abort};
+    FailureLog failures{log};
+    CopyWalk walk{observer, abort, failures};
     TempFolder temp;
 };
 
@@ -68,13 +69,19 @@ TEST_F(CopyWalkTest, CopiesEverythingKindAsItIsWithoutFollowingLinks) {
     EXPECT_TRUE(S_ISFIFO(StatOf(target + "pipe").st_mode));
 }
 
-TEST_F(CopyWalkTest, AnExistingTargetFileFailsTheCopy) {
+// One entry that cannot be copied is named with its reason, and the rest is
+// still copied.
+TEST_F(CopyWalkTest, AnEntryThatCannotBeCopiedIsNamedAndTheRestGoesOn) {
     const std::string source = temp.MakeFolder("src");
-    temp.Write("src/a.txt", "new");
+    for (const char* name : {"a.txt", "b.txt", "sub/c.txt"}) temp.Write("src/" + std::string(name), "new");
     const std::string target = temp.MakeFolder("dst");
-    temp.Write("dst/a.txt", "old");
-    EXPECT_FALSE(walk.CopyFolder(target, source));
-    EXPECT_EQ(ReadFile(target + "a.txt"), "old");
+    temp.Write("dst/b.txt", "old");
+    EXPECT_TRUE(walk.CopyFolder(target, source));
+    EXPECT_EQ(ReadFile(target + "b.txt"), "old");
+    EXPECT_EQ(ReadFile(target + "a.txt"), "new");
+    EXPECT_EQ(ReadFile(target + "sub/c.txt"), "new");
+    EXPECT_EQ(failures.Count(), 1u);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"\t" + source + "b.txt をコピーできません: File exists"});
 }
 
 TEST_F(CopyWalkTest, TheDestinationInsideASourceIsLeftOut) {
@@ -99,7 +106,7 @@ TEST_F(CopyWalkTest, GaugeMovesOnEnteringAfterEveryFourthFileAndAfterLargeFiles)
     EXPECT_EQ(view.gaugePositions, (std::vector<int>{0, 4}));
 
     view.gaugePositions.clear();
-    CopyWalk freshWalk(observer, abort);
+    CopyWalk freshWalk(observer, abort, failures);
     const std::string large = temp.MakeFolder("large");
     temp.Write("large/big", std::string(2'000'000, 'b'));
     EXPECT_TRUE(freshWalk.CopyFolder(temp.MakeFolder("t2"), large));

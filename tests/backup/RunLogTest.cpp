@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "RunLog.h"
 #include "TempFolder.h"
 
@@ -56,6 +60,34 @@ TEST(RunLog, NewMonthFileStartsWithThePreviousMonthsLines) {
     ASSERT_TRUE(log.SaveLog(temp.Path() + "2402.log"));
     EXPECT_EQ(ReadFile(temp.Path() + "2402.log"), "jan\r\nfeb\r\n");
     EXPECT_EQ(ReadFile(january), "jan\r\n");
+}
+
+// A month's log that cannot be read is never written over: the earlier runs'
+// blocks stay, and this run's block is kept beside it.
+TEST(RunLog, AnUnreadableLogIsKeptAndTheBlockGoesBeside) {
+    TempFolder temp;
+    const std::string file = temp.MakeFolder("2403.log");  // unreadable as a log
+    RunLog log;
+    log.LoadLog(file.substr(0, file.size() - 1));
+    log.AddLine("START=A");
+    log.AddLine("END=A");
+    EXPECT_FALSE(log.SaveLog(temp.Path() + "2403.log"));
+    EXPECT_TRUE(std::filesystem::is_directory(temp.Path() + "2403.log"));
+    EXPECT_EQ(ReadFile(temp.Path() + "2403-unsaved-" + std::to_string(getpid()) + ".log"),
+              "START=A\r\nEND=A\r\n");
+}
+
+TEST(RunLog, ALogThatIsALinkIsWrittenThroughIt) {
+    TempFolder temp;
+    const std::string real = temp.Write("kept/2403.log", "old\r\n");
+    const std::string link = temp.MakeFolder("log") + "2403.log";
+    std::filesystem::create_symlink(real, link);
+    RunLog log;
+    log.LoadLog(link);
+    log.AddLine("new");
+    ASSERT_TRUE(log.SaveLog(link));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFile(real), "old\r\nnew\r\n");
 }
 
 TEST(RunLog, SavingIntoAMissingFolderFails) {

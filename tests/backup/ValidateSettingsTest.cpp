@@ -57,6 +57,7 @@ TEST(ValidateSettings, DestinationAndSources) {
     RunFixture f;
     const std::string file = f.temp.Write("afile", "x");
     const std::string missing = f.temp.Path() + "nope";
+    const std::string mail = f.temp.MakeFolder("data/Mail");
     const struct {
         std::string destination;
         std::array<std::string, 10> sources;
@@ -65,7 +66,7 @@ TEST(ValidateSettings, DestinationAndSources) {
     } cases[] = {
         {"", {f.source}, SettingsPlace::Destination, "バックアップ先のフォルダが存在しません"},
         {file, {f.source}, SettingsPlace::Destination, "バックアップ先のフォルダが存在しません"},
-        {f.destination, {f.source, "", f.source}, {}, ""},
+        {f.destination, {f.source, "", mail}, {}, ""},
         {f.destination, {}, {}, ""},
         {f.destination, {missing + "0", "", "", "", "", missing + "5"}, SettingsPlace::SourceGrid,
          "PATH=" + missing + "0バックアップ元のフォルダが存在しません"},
@@ -81,6 +82,26 @@ TEST(ValidateSettings, DestinationAndSources) {
         EXPECT_EQ(g.window.places, std::vector<SettingsPlace>{c.place});
         EXPECT_TRUE(g.window.messages.empty());
     }
+}
+
+// Two sources of one last folder name would collide in the backup: refused
+// when saved, in both modes, naming the second one.
+TEST(ValidateSettings, SourcesOfOneNameAreRefused) {
+    RunFixture f;
+    const std::string other = f.temp.MakeFolder("elsewhere/Docs");
+    const std::string docsLower = f.temp.MakeFolder("more/docs");
+    for (const bool archive : {false, true}) {
+        BackupSettings settings = f.window.settings;
+        settings.UseArchive = archive;
+        settings.Sources = {f.source, docsLower, "", other};
+        const SettingsCheck check = ValidateSettings(settings, kMarch15);
+        ASSERT_FALSE(check.Passed());
+        EXPECT_EQ(check.problems[0].message, "PATH=" + other + "バックアップ元のフォルダ名が重複しています");
+        EXPECT_EQ(check.problems[0].place, SettingsPlace::SourceGrid);
+    }
+    BackupSettings distinct = f.window.settings;
+    distinct.Sources = {f.source, docsLower};
+    EXPECT_TRUE(ValidateSettings(distinct, kMarch15).Passed());
 }
 
 struct CutOffCase {

@@ -34,13 +34,5 @@ TEST(FolderPath, SplitSource) {
     }
 }
 
-TEST(TextComparison, StringsCompareAsUnsignedBytes) {
-    // Retention and the schedule compare names byte by byte as unsigned values;
-    // std::string does exactly that.
-    EXPECT_LT(std::string("2403"), std::string("9912"));
-    EXPECT_LT(std::string("240"), std::string("2401"));
-    EXPECT_LT(std::string("Z"), std::string("\xE8"));
-}
-
 }  // namespace
 }  // namespace velko

@@ -79,6 +79,25 @@ TEST_F(SettingsWrite, RecordReadsBackAsWritten) {
     EXPECT_EQ(monitor.Times[0], "1200");
 }
 
+// A save of what the file holds already leaves the file itself alone; a
+// change still replaces it.
+TEST_F(SettingsWrite, UnchangedSettingsLeaveTheFileAsItIs) {
+    WriteSettings(Path(), Changed());
+    struct stat before {};
+    ASSERT_EQ(stat(Path().c_str(), &before), 0);
+    WriteSettings(Path(), Changed());
+    struct stat after {};
+    ASSERT_EQ(stat(Path().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    BackupSettings changed = Changed();
+    changed.DeleteKeep = 7;
+    WriteSettings(Path(), changed);
+    ASSERT_EQ(stat(Path().c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadToolSettings(Path()), changed);
+}
+
 TEST_F(SettingsWrite, ExistingFileKeepsForeignLinesAndItsLineBreaks) {
     folder_.Write("VelkoBackup.INI",
                   "; my settings\r\n"
@@ -179,10 +198,24 @@ TEST_F(SettingsWrite, MissingFolderOrAFolderInPlaceOfTheFileFails) {
     EXPECT_TRUE(fs::is_directory(Path()));
 }
 
-TEST_F(SettingsWrite, TextWithALineBreakIsRefusedBeforeTheFileIsTouched) {
+// Whatever is saved is read back byte for byte: a folder that the window
+// showed is never read back as another one.
+TEST_F(SettingsWrite, TextsComeBackAsWritten) {
+    for (const std::string& text : {"/media/usb/Backup "s, " /lead"s, "/tab\t"s, "\"/quoted\""s, "'/single'"s,
+                                    "\"/half"s, "/in \"side\" quotes"s, "\"\""s, " "s, std::string(2047, 'x')}) {
+        BackupSettings record;
+        record.Destination = text;
+        record.Sources[9] = text;
+        WriteSettings(Path(), record);
+        EXPECT_EQ(ReadToolSettings(Path()).Destination, text);
+        EXPECT_EQ(ReadToolSettings(Path()).Sources[9], text);
+    }
+}
+
+TEST_F(SettingsWrite, TextThatCannotComeBackIsRefusedBeforeTheFileIsTouched) {
     const std::string old = "[Backup]\nTO=/old/\n";
     folder_.Write("VelkoBackup.INI", old);
-    for (const std::string& text : {"/a\nWEEK_MON=0"s, "/a\r"s, "/a\0b"s}) {
+    for (const std::string& text : {"/a\nWEEK_MON=0"s, "/a\r"s, "/a\0b"s, "/" + std::string(2047, 'x')}) {
         BackupSettings record;
         record.Sources[3] = text;
         EXPECT_THROW(WriteSettings(Path(), record), SettingsWriteError);

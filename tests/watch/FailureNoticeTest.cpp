@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(MonthLogFile, NamedAfterTheStartMonth) {
-    EXPECT_EQ(MonthLogFile("/opt/Velko Backup/", kStarted), "/opt/Velko Backup/log/2405.log");
+    EXPECT_EQ(MonthLogFile("/opt/Velko Backup/log/", kStarted), "/opt/Velko Backup/log/2405.log");
 }
 
 }  // namespace

@@ -16,10 +16,10 @@ scratch=$(mktemp -d)
 folder="$scratch/Program Files"
 xvfb_pid=
 watch_pid=
+# shellcheck source-path=SCRIPTDIR source=../support/xvfb.sh
+. "$(dirname "$0")/../support/xvfb.sh"
 cleanup() {
-    [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
+    stop_programs "$watch_pid" "$xvfb_pid"
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -43,14 +43,7 @@ run_minute=$(date -d '+1 minute' +%H%M)
     printf 'GO_RND=1\nTIME00=%s\n' "$run_minute"
 } >"$folder/VelkoBackup.INI"
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 640x480x24 3>"$scratch/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 50); do
-    [ -s "$scratch/display" ] && break
-    sleep 0.1
-done
-display=$(head -n1 "$scratch/display")
-[ -n "$display" ] || { echo "Xvfb did not start"; exit 1; }
+start_xvfb "$scratch" || { echo "Xvfb did not start"; exit 1; }
 
 # The program's own platform choice, as at a desktop login.
 env -u QT_QPA_PLATFORM DISPLAY=":$display" "$folder/VelkoWatch" &
