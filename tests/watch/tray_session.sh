@@ -9,6 +9,8 @@
 #   $item_name, $item_path   the monitor's icon on the bus
 
 tray_session_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=../support/xvfb.sh
+. "$tray_session_dir/../support/xvfb.sh"
 session_pids=()
 
 # Re-runs the calling script on a private session bus; 77 (skipped) when the
@@ -28,9 +30,7 @@ use_private_bus() {
 }
 
 end_tray_session() {
-    local pid
-    for pid in "${session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
+    stop_programs "${session_pids[@]}"
 }
 
 # Waits up to $1 tenths of a second for the command after it to succeed.
@@ -51,11 +51,10 @@ start_tray_session() {
     record="$scratch/host.record"
     /usr/bin/python3 "$tray_session_dir/tray_host_standin.py" "$record" &
     session_pids+=($!)
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 640x480x24 3>"$scratch/display" 2>/dev/null &
-    session_pids+=($!)
     await 50 host_ready || { echo "the stand-in host did not start"; return 1; }
-    await 50 test -s "$scratch/display" || { echo "Xvfb did not start"; return 1; }
-    session_display=":$(head -n1 "$scratch/display")"
+    start_xvfb "$scratch" || { echo "Xvfb did not start"; return 1; }
+    session_pids+=("$xvfb_pid")
+    session_display=":$display"
 }
 
 # Starts PROGRAM/VelkoWatch as at a desktop login and waits for its icon.
