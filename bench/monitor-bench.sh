@@ -8,7 +8,9 @@
 set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=common.sh
 source "$here/common.sh"
+# shellcheck source-path=SCRIPTDIR source=../tests/watch/tray_session.sh
 source "$here/../tests/watch/tray_session.sh"
 use_private_bus "$0" "$@"
 idle_seconds=${IDLE_SECONDS:-120}

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # record, watch_pid, item_* are for the caller
 # A desktop session for VelkoWatch, sourced by its whole-program tests and its
 # benchmark: a virtual X display and, on the private session bus that the
 # caller runs in (see use_private_bus), the stand-in StatusNotifierItem host

@@ -13,6 +13,7 @@ if [ "$(id -u)" = 0 ]; then
     command -v setpriv >/dev/null || { echo "setpriv is not installed"; exit 77; }
     exec setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/tmp "$0" "$bin"
 fi
+# shellcheck source-path=SCRIPTDIR source=tray_session.sh
 source "$(dirname "$0")/tray_session.sh"
 use_private_bus "$0" "$bin"
 

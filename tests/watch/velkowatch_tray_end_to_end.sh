@@ -14,6 +14,7 @@
 set -euo pipefail
 
 watch_exe=$1
+# shellcheck source-path=SCRIPTDIR source=tray_session.sh
 source "$(dirname "$0")/tray_session.sh"
 use_private_bus "$0" "$@"
 
