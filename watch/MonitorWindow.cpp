@@ -5,30 +5,32 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 
 #include "Clock.h"
 #include "Dialogs.h"
+#include "FailureNotice.h"
 #include "FileSystem.h"
 #include "HandlerGuard.h"
 #include "HelpViewer.h"
 #include "ProcessLauncher.h"
 #include "ProgramFolders.h"
+#include "RunLog.h"
+#include "SettingsFileWatch.h"
 #include "SettingsStore.h"
 #include "TaskTray.h"
 
 namespace velko {
 
+const char* const kApplicationTitle = "VelkoBauck監視";
 const char* const kStartFailedMessage = "Backup設定画面が起動できません";
 const char* const kVersionMessage = "VelkoBackup ver0.80b\n\nNAME: Darnef\nDATE: 01/05/23";
 
 TForm1::TForm1(const Clock& clock, Dialogs& dialogs, NotifyShell& shell,
                ProcessLauncher& launcher, std::string exeFolder)
     : ExeFolder(std::move(exeFolder)),
-      Schedule(clock,
-               [this] {
-                   return IsExistingFile(SettingsFilePath(LocateProgramFolders(ExeFolder).SettingsFolder));
-               }),
+      Schedule(clock, [this] { return IsExistingFile(SettingsFile()); }),
       clock_(clock),
       dialogs_(dialogs),
       launcher_(launcher) {
@@ -64,9 +66,12 @@ TForm1::TForm1(const Clock& clock, Dialogs& dialogs, NotifyShell& shell,
     TaskTray1->OnDblClick = [this](TTaskTray* sender, Qt::MouseButton button) {
         TaskTray1DblClick(sender, button);
     };
+    // A failure notice leads to the settings, as the icon's double click does.
+    TaskTray1->OnBalloonClick = [this](TTaskTray*) { PopBackupClick(); };
     TaskTray1->Loaded();
 
     FormCreate();
+    new SettingsFileWatch(SettingsFile(), [this] { SettingsFileChanged(); }, this);
 }
 
 TForm1::~TForm1() = default;
@@ -88,7 +93,14 @@ void TForm1::Timer1Timer() {
         if (!(clock_.Now() > Schedule.NextRunTime)) return;
         Schedule.Armed = false;
         Timer1->stop();
-        if (!launcher_.Start(BackupProgram(), {"/AUTO"})) {
+        const DateTime started = clock_.Now();
+        // The run is not waited for; its end is reported to the form, if the
+        // form is still there.
+        const QPointer<TForm1> form(this);
+        const auto ended = [form, started](const ProcessEnd& end) {
+            if (form) form->UnattendedRunEnded(end, started);
+        };
+        if (!launcher_.Start(BackupProgram(), {"/AUTO"}, ended)) {
             // The timer stays off: no further scheduled starts until the monitor restarts.
             dialogs_.ShowMessage(QString::fromUtf8(kStartFailedMessage));
             return;
@@ -114,6 +126,22 @@ void TForm1::PopBackupClick() {
     });
 }
 
+void TForm1::SettingsFileChanged() {
+    GuardHandler(dialogs_, [this] {
+        LoadSchedule();
+        ComputeNextRun();
+    });
+}
+
+void TForm1::UnattendedRunEnded(const ProcessEnd& end, DateTime started) {
+    if (end.Succeeded()) return;
+    GuardHandler(dialogs_, [this, started] {
+        RunLog log;
+        log.LoadLog(MonthLogFile(LocateProgramFolders(ExeFolder).LogFolder, started));
+        TaskTray1->ShowBalloon(kApplicationTitle, FailureNotice(log.Lines(), started));
+    });
+}
+
 void TForm1::TaskTray1DblClick(TTaskTray*, Qt::MouseButton) {
     PopBackupClick();
 }
@@ -132,11 +160,23 @@ void TForm1::PopExitClick() {
 }
 
 void TForm1::LoadSchedule() {
-    Schedule.Settings = ReadMonitorSettings(SettingsFilePath(LocateProgramFolders(ExeFolder).SettingsFolder));
+    Schedule.Settings = ReadMonitorSettings(SettingsFile());
 }
 
 void TForm1::ComputeNextRun() {
-    TaskTray1->SetTipString(Schedule.ComputeNextRun());
+    try {
+        TaskTray1->SetTipString(Schedule.ComputeNextRun());
+    } catch (const EConvertError&) {
+        planFailed_ = true;
+        throw;
+    }
+    // A hand-edited time that is no time stopped the timer; the first good plan
+    // after it, whatever asked for it, starts scheduling again.
+    if (std::exchange(planFailed_, false)) Timer1->start();
+}
+
+std::string TForm1::SettingsFile() const {
+    return SettingsFilePath(LocateProgramFolders(ExeFolder).SettingsFolder);
 }
 
 std::string TForm1::BackupProgram() const {

@@ -2,12 +2,15 @@
 // The monitor's form: never shown, it carries the notification-area icon with
 // its menu and the one-second timer that starts the unattended backup when the
 // next run has come. The backup tool is met only by starting its program file
-// beside the monitor and through the settings file.
+// beside the monitor, through the settings file, which the monitor follows
+// wherever it is saved from, and through the run log, from which a balloon
+// tells why an unattended run failed.
 
 #include <string>
 
 #include <QWidget>
 
+#include "DateTime.h"
 #include "MonitorSchedule.h"
 
 class QAction;
@@ -21,7 +24,9 @@ class Dialogs;
 class NotifyShell;
 class ProcessLauncher;
 class TTaskTray;
+struct ProcessEnd;
 
+extern const char* const kApplicationTitle;    // "VelkoBauck監視"
 extern const char* const kStartFailedMessage;  // "Backup設定画面が起動できません"
 extern const char* const kVersionMessage;
 
@@ -50,15 +55,22 @@ public:
     void PopHelpClick();
     void PopVerClick();
     void PopExitClick();
+    // The settings file appeared, changed or was replaced.
+    void SettingsFileChanged();
 
 private:
     void LoadSchedule();
     void ComputeNextRun();
+    // Beside the program or in the user's folders, as the backup tool decides.
+    std::string SettingsFile() const;
     std::string BackupProgram() const;
+    void UnattendedRunEnded(const ProcessEnd& end, DateTime started);
 
     const Clock& clock_;
     Dialogs& dialogs_;
     ProcessLauncher& launcher_;
+    // The last plan stopped on a time text that is no time, and with it the timer.
+    bool planFailed_ = false;
 };
 
 }  // namespace velko

@@ -1,7 +1,8 @@
 #pragma once
 // The notification area as the tray component sees it: icon records are added,
 // modified and deleted, and the shell reports mouse messages for an icon to the
-// window named in its record.
+// window named in its record. A modification that carries NIF_INFO shows a
+// balloon at the icon; a click on it is reported as NIN_BALLOONUSERCLICK.
 
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@ enum NotifyIconFlags : unsigned {
     NIF_MESSAGE = 1,
     NIF_ICON = 2,
     NIF_TIP = 4,
+    NIF_INFO = 0x10,  // a balloon notification: InfoTitle and Info
 };
 
 // The mouse messages the shell reports for an icon.
@@ -31,6 +33,7 @@ enum TrayMouseMessage : unsigned {
     WM_MBUTTONDOWN = 0x0207,
     WM_MBUTTONUP = 0x0208,
     WM_MBUTTONDBLCLK = 0x0209,
+    NIN_BALLOONUSERCLICK = 0x0405,  // the user clicked the icon's balloon
 };
 
 // The tip field holds 63 bytes of text and a terminating zero.
@@ -45,6 +48,8 @@ struct NotifyIconData {
     unsigned Flags = 0;
     QIcon Icon;
     std::string Tip;  // at most kTipFieldBytes
+    std::string InfoTitle;
+    std::string Info;
 };
 
 class NotifyShell {

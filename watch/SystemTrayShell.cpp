@@ -1,5 +1,7 @@
 #include "SystemTrayShell.h"
 
+#include <QDBusConnection>
+#include <QDBusInterface>
 #include <QPointer>
 #include <QSystemTrayIcon>
 
@@ -11,12 +13,35 @@ namespace {
 void ApplyMembers(QSystemTrayIcon& icon, const NotifyIconData& data) {
     if (data.Flags & NIF_ICON) icon.setIcon(data.Icon);
     if (data.Flags & NIF_TIP) icon.setToolTip(QString::fromStdString(data.Tip));
+    if (data.Flags & NIF_INFO) {
+        icon.showMessage(QString::fromStdString(data.InfoTitle), QString::fromStdString(data.Info),
+                         QSystemTrayIcon::Warning);
+    }
+}
+
+// Asked the way Qt asks when it makes its first tray icon: with a registered
+// StatusNotifierItem host, Qt's icons live on the session bus, where the host
+// reports a click as an activation and never sends a double click.
+bool HostReportsActivationsOnly() {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return false;
+    const QString watcherName = QStringLiteral("org.kde.StatusNotifierWatcher");
+    QDBusInterface watcher(watcherName, QStringLiteral("/StatusNotifierWatcher"), watcherName, bus);
+    return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
 }
 
 // Qt reports activations; the tray component expects the shell's mouse messages.
-void SendMouseMessages(TNotifyWindow* window, int id, QSystemTrayIcon::ActivationReason reason) {
+void SendMouseMessages(TNotifyWindow* window, int id, QSystemTrayIcon::ActivationReason reason,
+                       bool activationsOnly) {
     switch (reason) {
-        case QSystemTrayIcon::Trigger:  // a click: the left button went down and up
+        case QSystemTrayIcon::Trigger:
+            // Where the host never reports a double click, its activation is
+            // the way to the icon's double-click command.
+            if (activationsOnly) {
+                window->WMTaskTray(id, WM_LBUTTONDBLCLK);
+                break;
+            }
+            // A click: the left button went down and up.
             window->WMTaskTray(id, WM_LBUTTONDOWN);
             window->WMTaskTray(id, WM_LBUTTONUP);
             break;
@@ -29,7 +54,7 @@ void SendMouseMessages(TNotifyWindow* window, int id, QSystemTrayIcon::Activatio
 
 }  // namespace
 
-SystemTrayShell::SystemTrayShell() = default;
+SystemTrayShell::SystemTrayShell() : activationsOnly_(HostReportsActivationsOnly()) {}
 SystemTrayShell::~SystemTrayShell() = default;
 
 bool SystemTrayShell::Add(const NotifyIconData& data) {
@@ -41,10 +66,17 @@ bool SystemTrayShell::Add(const NotifyIconData& data) {
         // must not run inside the tray's own event handling.
         const QPointer<TNotifyWindow> window = data.Window;
         const int id = data.ID;
+        const bool activationsOnly = activationsOnly_;
         QObject::connect(
             icon.get(), &QSystemTrayIcon::activated, icon.get(),
-            [window, id](QSystemTrayIcon::ActivationReason reason) {
-                if (window) SendMouseMessages(window, id, reason);
+            [window, id, activationsOnly](QSystemTrayIcon::ActivationReason reason) {
+                if (window) SendMouseMessages(window, id, reason, activationsOnly);
+            },
+            Qt::QueuedConnection);
+        QObject::connect(
+            icon.get(), &QSystemTrayIcon::messageClicked, icon.get(),
+            [window, id] {
+                if (window) window->WMTaskTray(id, NIN_BALLOONUSERCLICK);
             },
             Qt::QueuedConnection);
     }

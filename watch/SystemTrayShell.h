@@ -1,7 +1,8 @@
 #pragma once
 // The notification shell over Qt's tray icons. A desktop whose panel comes up
 // after the monitor (usual at login) still gets the icon: Qt shows it once the
-// tray is there, so a missing tray is not a refused add.
+// tray is there, so a missing tray is not a refused add. A click on a balloon
+// comes back as NIN_BALLOONUSERCLICK.
 
 #include <map>
 #include <memory>
@@ -24,6 +25,7 @@ public:
     bool Delete(const NotifyIconData& data) override;
 
 private:
+    const bool activationsOnly_;  // the tray host reports no double clicks
     std::map<int, std::unique_ptr<QSystemTrayIcon>> icons_;
 };
 

@@ -127,6 +127,19 @@ void TTaskTray::UpdateIcon() {
     InTray = true;
 }
 
+void TTaskTray::ShowBalloon(const std::string& title, const std::string& text) {
+    if (!InTray) return;
+    NotifyIconData balloon = IconData;
+    balloon.Flags = NIF_INFO;
+    balloon.InfoTitle = title;
+    balloon.Info = text;
+    shell_.Modify(balloon);
+}
+
+void TTaskTray::DoBalloonClick() {
+    if (OnBalloonClick) OnBalloonClick(this);
+}
+
 void TTaskTray::DoDblClick(Qt::MouseButton button) {
     if (OnDblClick) OnDblClick(this, button);
 }
@@ -174,6 +187,7 @@ void TNotifyWindow::WMTaskTray(int id, unsigned message) {
         case WM_RBUTTONDBLCLK: tray->DoDblClick(Qt::RightButton); break;
         case WM_MBUTTONDOWN: tray->DoMouseDown(Qt::MiddleButton, Qt::MiddleButton, x, y); break;
         case WM_MBUTTONUP: tray->DoMouseUp(Qt::MiddleButton, Qt::MiddleButton, x, y); break;
+        case NIN_BALLOONUSERCLICK: tray->DoBalloonClick(); break;
         default: break;  // the middle double click included
     }
 }

@@ -52,7 +52,12 @@ public:
     bool Registered() const { return Registered_; }
     void SetRegistered(bool registered);
 
+    // Shows a balloon at a shown icon; nothing happens while the icon is not in
+    // the notification area. A balloon the shell refuses is not reported.
+    void ShowBalloon(const std::string& title, const std::string& text);
+
     std::function<void(TTaskTray* sender, Qt::MouseButton button)> OnDblClick;
+    std::function<void(TTaskTray* sender)> OnBalloonClick;
     std::function<void(TTaskTray* sender, Qt::MouseButtons shift, int x, int y)> OnMouseMove;
     std::function<void(TTaskTray* sender, Qt::MouseButton button, Qt::MouseButtons shift, int x,
                        int y)>
@@ -69,6 +74,7 @@ public:
     void UpdateIcon();
 
     void DoDblClick(Qt::MouseButton button);
+    void DoBalloonClick();
     void DoMouseDown(Qt::MouseButton button, Qt::MouseButtons shift, int x, int y);
     void DoMouseMove(int x, int y);
     void DoMouseUp(Qt::MouseButton button, Qt::MouseButtons shift, int x, int y);

@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
     // Without a usable display the schedule still runs.
     velko::ChooseDisplayPlatform();
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("VelkoBauck監視"));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(velko::kApplicationTitle));
     QApplication::setQuitOnLastWindowClosed(false);
 
     velko::SystemClock clock;

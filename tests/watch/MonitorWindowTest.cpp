@@ -1,7 +1,9 @@
 #include "MonitorWindow.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -22,11 +24,14 @@ using namespace velko;
 
 namespace {
 
-// Records each start as "start <program> <arguments>" or "wait <program> <arguments>".
+// Records each start as "start <program> <arguments>" or "wait <program> <arguments>";
+// the test ends the started programs.
 class RecordingLauncher final : public ProcessLauncher {
 public:
-    bool Start(const std::string& program, const std::vector<std::string>& arguments) override {
+    bool Start(const std::string& program, const std::vector<std::string>& arguments,
+               EndHandler onEnd) override {
         calls << Describe("start", program, arguments);
+        if (starts) running.push_back(std::move(onEnd));
         return starts;
     }
     bool StartAndWait(const std::string& program,
@@ -37,7 +42,12 @@ public:
         return true;
     }
 
+    void EndAll(const ProcessEnd& end) {
+        for (const EndHandler& onEnd : std::exchange(running, {})) onEnd(end);
+    }
+
     QStringList calls;
+    std::vector<EndHandler> running;
     bool starts = true;
     std::function<void()> duringWait;  // what happens while the settings window is open
 
@@ -55,6 +65,12 @@ DateTime Thu(int hour, int minute, double second = 0) {
     return EncodeDateTime(2024, 5, 23, hour, minute, 0) + Seconds(second);
 }
 
+const char* const kEveryDayAt1000 =
+    "[Backup]\nWEEK_MON=1\nWEEK_TUE=1\nWEEK_WED=1\nWEEK_THU=1\nWEEK_FRI=1\nWEEK_SAT=1\n"
+    "WEEK_SUN=1\nGO_RND=1\nTIME00=1000\n";
+
+const char* const kTimeThatIsNoTime = "[Backup]\nWEEK_THU=1\nGO_RND=1\nTIME00=2599\n";
+
 const char* const kEveryDayAt0900And1800 =
     "[Backup]\nWEEK_MON=1\nWEEK_TUE=1\nWEEK_WED=1\nWEEK_THU=1\nWEEK_FRI=1\nWEEK_SAT=1\n"
     "WEEK_SUN=1\nGO_RND=1\nTIME00=0900\nTIME01=1800\n";
@@ -69,6 +85,12 @@ struct Monitor {
     void WriteSettings(const char* settings) const {
         scratch.Write("Program Files/VelkoBackup.INI", settings);
     }
+    // As the backup tool saves: a new file renamed into place.
+    void ReplaceSettings(const char* settings) const {
+        const std::string temporary = scratch.Write("Program Files/VelkoBackup.INI.new", settings);
+        std::filesystem::rename(temporary, folder + "VelkoBackup.INI");
+    }
+    QStringList Balloons() const { return shell.calls.filter(QRegularExpression("^balloon ")); }
     std::string Tip() const { return form->TaskTray1->TipString(); }
     QString Program() const { return QString::fromStdString(folder + "VelkoBackup"); }
     void Send(unsigned message) { shell.window->WMTaskTray(form->TaskTray1->IconID(), message); }
@@ -193,13 +215,87 @@ private slots:
     // A hand-edited time that is no time stops the start-up with the error box;
     // the timer never runs.
     void timeThatIsNoTimeStopsStartUp() {
-        Monitor monitor(
-            "[Backup]\nWEEK_THU=1\nGO_RND=1\nTIME00=2599\n", Thu(8, 0));
+        Monitor monitor(kTimeThatIsNoTime, Thu(8, 0));
         QCOMPARE(monitor.dialogs.errors,
                  QStringList({"'2024/05/23 25:99' は日付または時刻ではありません."}));
         QCOMPARE(monitor.Tip(), std::string("本日はBackupしません"));
         QVERIFY(!monitor.form->Schedule.Armed);
         QVERIFY(!monitor.form->Timer1->isActive());
+    }
+
+    // An unattended run that ends badly shows a balloon with its outcome and
+    // first reason from its block in the month's log; a good run shows none.
+    void endOfUnattendedRun_data() {
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<bool>("signalled");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("balloon");
+        const QString failedBlock =
+            "START=24/05/23 09:00:01\r\n\t/src/a をコピーできません: Permission denied\r\n"
+            "\tバックアップの作成に失敗しました\r\n\t処理時間=00:00:01\r\nEND=24/05/23 09:00:02\r\n";
+        QTest::newRow("failed") << failedBlock << false << 1
+                                << "balloon 1 VelkoBauck監視|バックアップの作成に失敗しました\n"
+                                   "/src/a をコピーできません: Permission denied";
+        QTest::newRow("killed, no block") << QString() << true << 9
+                                          << "balloon 1 VelkoBauck監視|異常終了しました。";
+        QTest::newRow("succeeded")
+            << "START=24/05/23 09:00:01\r\n\tバックアップ正常終了\r\nEND=24/05/23 09:00:02\r\n"
+            << false << 0 << QString();
+    }
+    void endOfUnattendedRun() {
+        QFETCH(QString, log);
+        QFETCH(bool, signalled);
+        QFETCH(int, code);
+        QFETCH(QString, balloon);
+        Monitor monitor(kEveryDayAt0900And1800);
+        monitor.clock.Set(Thu(9, 0, 0.6));
+        monitor.form->Timer1Timer();
+        if (!log.isEmpty()) monitor.scratch.Write("Program Files/log/2405.log", log.toStdString());
+        QVERIFY(monitor.Balloons().isEmpty());  // not before the run has ended
+        monitor.launcher.EndAll({signalled, code});
+        QCOMPARE(monitor.Balloons(), balloon.isEmpty() ? QStringList() : QStringList{balloon});
+    }
+
+    // A click on the balloon opens the settings window, as the double click does.
+    void balloonClickOpensSettings() {
+        Monitor monitor(kEveryDayAt0900And1800);
+        monitor.Send(NIN_BALLOONUSERCLICK);
+        QCOMPARE(monitor.launcher.calls, QStringList({"wait " + monitor.Program()}));
+    }
+
+    // Saved from anywhere, the settings are planned anew within two seconds:
+    // a monitor started without a file arms, a replaced file moves the plan.
+    void followsTheSettingsFile() {
+        Monitor monitor(nullptr);
+        QVERIFY(!monitor.form->Schedule.Armed);
+        monitor.ReplaceSettings(kEveryDayAt0900And1800);
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.Tip(), std::string("09時 00分にBackupします"), 2000);
+        QVERIFY(monitor.form->Schedule.Armed);
+        monitor.ReplaceSettings(kEveryDayAt1000);
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.Tip(), std::string("10時 00分にBackupします"), 2000);
+        monitor.WriteSettings(kEveryDayAt0900And1800);  // written in place, as by an editor
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.Tip(), std::string("09時 00分にBackupします"), 2000);
+    }
+
+    // A time that is no time in a hand-edited file shows its error once for a
+    // burst of writes; the monitor schedules again once the file is good.
+    void badTimeStopsUntilTheFileIsGood() {
+        Monitor monitor(kTimeThatIsNoTime, Thu(8, 0));
+        QVERIFY(!monitor.form->Timer1->isActive());
+        monitor.dialogs.errors.clear();
+        for (int i = 0; i < 5; ++i) {
+            monitor.ReplaceSettings(kTimeThatIsNoTime);
+            QTest::qWait(50);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(monitor.dialogs.errors.size(), 1, 2000);
+        QTest::qWait(600);
+        QCOMPARE(monitor.dialogs.errors.size(), 1);
+        QVERIFY(!monitor.form->Timer1->isActive());
+
+        monitor.ReplaceSettings(kEveryDayAt0900And1800);
+        QTRY_VERIFY_WITH_TIMEOUT(monitor.form->Timer1->isActive(), 2000);
+        QVERIFY(monitor.form->Schedule.Armed);
+        QCOMPARE(monitor.Tip(), std::string("09時 00分にBackupします"));
     }
 
     void versionBox() {

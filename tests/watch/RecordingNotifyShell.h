@@ -1,6 +1,6 @@
 #pragma once
-// A notification shell that records every request as "add 1 7 tip", "modify ..."
-// or "delete 1", and can refuse adds and modifications.
+// A notification shell that records every request as "add 1 7 tip", "modify ...",
+// "balloon 1 title|text" or "delete 1", and can refuse adds and modifications.
 
 #include <string>
 
@@ -19,7 +19,14 @@ public:
         return true;
     }
     bool Modify(const NotifyIconData& data) override {
-        Record("modify", data);
+        if (data.Flags == NIF_INFO) {
+            calls << QStringLiteral("balloon %1 %2|%3")
+                         .arg(data.ID)
+                         .arg(QString::fromStdString(data.InfoTitle),
+                              QString::fromStdString(data.Info));
+        } else {
+            Record("modify", data);
+        }
         return !refuse;
     }
     bool Delete(const NotifyIconData& data) override {

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -31,9 +32,12 @@ QString ErrorOf(const std::function<void()>& action) {
     return {};
 }
 
-// A shown icon with every event recorded as text.
+// A shown icon with every event recorded as text. Without an owner of the
+// test's own it has one that goes with it, so that the receiver of icon
+// messages, made for the owner of the first shown icon, never outlives a test.
 struct ShownTray {
-    explicit ShownTray(QObject* owner = nullptr) : tray(std::make_unique<TTaskTray>(owner, shell)) {
+    explicit ShownTray(QObject* owner = nullptr)
+        : tray(std::make_unique<TTaskTray>(owner ? owner : &ownOwner, shell)) {
         tray->SetTipString("tip");
         tray->SetIcon(Picture());
         tray->SetRegistered(true);
@@ -43,6 +47,7 @@ struct ShownTray {
         tray->OnDblClick = [this, name](TTaskTray*, Qt::MouseButton b) {
             events << QStringLiteral("dbl %1").arg(QLatin1String(name(b)));
         };
+        tray->OnBalloonClick = [this](TTaskTray*) { events << QStringLiteral("balloon"); };
         tray->OnMouseMove = [this](TTaskTray*, Qt::MouseButtons shift, int, int) {
             events << QStringLiteral("move %1").arg(int(shift));
         };
@@ -58,6 +63,7 @@ struct ShownTray {
     }
     void Send(unsigned message) { shell.window->WMTaskTray(tray->IconID(), message); }
 
+    QObject ownOwner;  // goes after the tray
     RecordingNotifyShell shell;
     std::unique_ptr<TTaskTray> tray;
     QStringList events;
@@ -70,12 +76,17 @@ class TaskTrayTest : public QObject {
 
 private slots:
     // The receiver of icon messages belongs to the owner of the first shown icon;
-    // once that owner is gone, a later icon gets a new one. First of all, as the
-    // receiver lives for the whole program.
+    // once that owner is gone, a later icon gets a new one.
     void receiverOutlivesItsFirstOwner() {
         auto owner = std::make_unique<QObject>();
-        { ShownTray first(owner.get()); }
+        QPointer<TNotifyWindow> firstReceiver;
+        {
+            ShownTray first(owner.get());
+            firstReceiver = first.shell.window;
+            QVERIFY(firstReceiver && firstReceiver->parent() == owner.get());
+        }
         owner.reset();
+        QVERIFY(firstReceiver.isNull());
         ShownTray later;
         later.Send(WM_LBUTTONDBLCLK);
         QCOMPARE(later.events, QStringList({"dbl L"}));
@@ -93,9 +104,10 @@ private slots:
     }
 
     void errors() {
+        QObject owner;
         RecordingNotifyShell shell;
-        TTaskTray tray(nullptr, shell);
-        TTaskTray other(nullptr, shell);
+        TTaskTray tray(&owner, shell);
+        TTaskTray other(&owner, shell);
         QCOMPARE(ErrorOf([&] { tray.SetIconID(0); }), QStringLiteral("0以下は指定できません"));
         QCOMPARE(ErrorOf([&] { tray.SetIconID(-1); }), QStringLiteral("0以下は指定できません"));
         QCOMPARE(ErrorOf([&] { tray.SetIconID(other.IconID()); }),
@@ -117,8 +129,9 @@ private slots:
     }
 
     void states() {
+        QObject owner;
         RecordingNotifyShell shell;
-        TTaskTray tray(nullptr, shell);
+        TTaskTray tray(&owner, shell);
         tray.SetIcon(Picture());  // off: nothing reaches the shell
         tray.SetTipString("a");
         QVERIFY(shell.calls.isEmpty());
@@ -174,6 +187,7 @@ private slots:
         QTest::newRow("middle up") << unsigned(WM_MBUTTONUP)
                                    << QStringList{QStringLiteral("up M %1").arg(middle)};
         QTest::newRow("middle double ignored") << unsigned(WM_MBUTTONDBLCLK) << QStringList{};
+        QTest::newRow("balloon click") << unsigned(NIN_BALLOONUSERCLICK) << QStringList{"balloon"};
         QTest::newRow("other ignored") << 0x020Au << QStringList{};
     }
     void dispatch() {
@@ -182,6 +196,15 @@ private slots:
         ShownTray shown;
         shown.Send(message);
         QCOMPARE(shown.events, events);
+    }
+
+    // A balloon goes to the shell only while the icon is in the notification area.
+    void balloonOnlyAtAShownIcon() {
+        ShownTray shown;
+        shown.tray->ShowBalloon("title", "line 1\nline 2");
+        shown.tray->SetRegistered(false);
+        shown.tray->ShowBalloon("title", "gone");
+        QCOMPARE(shown.shell.calls, QStringList({"balloon 1 title|line 1\nline 2", "delete 1"}));
     }
 
     void unknownIdentifierIsIgnored() {

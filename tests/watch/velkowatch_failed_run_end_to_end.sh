@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The real VelkoWatch starting the real VelkoBackup /AUTO at its scheduled
+# minute, with a destination the run cannot write into: the run fails with a
+# non-zero exit status, and the monitor shows a balloon with the outcome line
+# and the first reason line of the run's block in the month's log. Runs as an
+# ordinary user (root writes everywhere), on the stand-in desktop session of
+# tray_session.sh.
+# Usage: velkowatch_failed_run_end_to_end.sh <folder of the built programs>
+set -euo pipefail
+
+bin=$(cd "$1" && pwd)
+if [ "$(id -u)" = 0 ]; then
+    command -v setpriv >/dev/null || { echo "setpriv is not installed"; exit 77; }
+    exec setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/tmp "$0" "$bin"
+fi
+# shellcheck source-path=SCRIPTDIR source=tray_session.sh
+source "$(dirname "$0")/tray_session.sh"
+use_private_bus "$0" "$bin"
+
+scratch=$(mktemp -d)
+folder="$scratch/Program Files"
+trap 'end_tray_session; chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- host record"; cat "$record" 2>/dev/null || true
+    echo "--- run log"; cat "$folder"/log/*.log 2>/dev/null || true
+    exit 1
+}
+
+mkdir -p "$folder" "$scratch/data/Docs" "$scratch/backup"
+cp "$bin/VelkoWatch" "$bin/VelkoBackup" "$folder/"
+[ -e "$bin/libunlha32.so" ] && cp "$bin/libunlha32.so" "$folder/"
+printf 'hello\n' >"$scratch/data/Docs/a.txt"
+chmod 555 "$scratch/backup"
+
+start_tray_session "$scratch" || fail "no session"
+away_from_minute_end
+run_minute=$(date -d '+1 minute' +%H%M)
+extra_settings="TO=$scratch/backup
+FROM00=$scratch/data/Docs" save_settings "$folder" "$run_minute"
+start_monitor "$folder" || fail "no monitor"
+tip_has "${run_minute:0:2}時 ${run_minute:2:2}分にBackupします" || fail "not armed: $(tip)"
+
+await 900 grep -q '^notify ' "$record" || fail "the failed run at $run_minute showed no balloon"
+notice=$(grep '^notify ' "$record")
+notice=${notice#notify * }
+# The reason is the first detail line before the outcome, when the run
+# names one; the outcome is the failure line.
+reason=$(tr -d '\r' <"$folder"/log/*.log |
+    awk -F'\t' '/^START=/ { n = 0 } /^\t/ && $2 != "バックアップの作成に失敗しました" &&
+                 $2 !~ /^処理時間=/ && $2 !~ / を削除しました$/ && !n++ { print $2 }')
+expected='VelkoBauck監視|バックアップの作成に失敗しました'
+[ -z "$reason" ] || expected+="\\n$reason"
+[ "$notice" = "$expected" ] || fail "wrong balloon: $notice"
+echo "the failed run at $run_minute showed: $notice"
