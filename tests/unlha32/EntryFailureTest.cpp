@@ -139,20 +139,23 @@ TEST_F(EntryFailure, TemporariesOfGoneWritersAreRemovedThoseOfLiveOnesKept) {
     if (gone == 0) _exit(0);
     waitpid(gone, nullptr, 0);
     const std::string name = "240115_0930.lzh";
-    const std::string stale = "." + name + "." + std::to_string(gone) + ".3";
+    const std::vector<std::string> stale = {
+        "." + name + "." + std::to_string(gone) + ".3",
+        ".240115_0929.lzh." + std::to_string(gone) + ".0",  // left by the run of the minute before
+    };
     const std::vector<std::string> kept = {
         "." + name + "." + std::to_string(getpid()) + ".7",  // a live writer: this test
-        ".240115_0931.lzh." + std::to_string(gone) + ".1",  // another archive's
+        ".notes.txt." + std::to_string(gone) + ".1",         // not an archive's
         "." + name + ".notapid.1",
         name + "." + std::to_string(gone) + ".1",
     };
-    dest.Write(stale, std::string(100000, 's'));
+    for (const std::string& file : stale) dest.Write(file, std::string(100000, 's'));
     for (const std::string& file : kept) dest.Write(file, "k");
     source.Write("Docs/a.txt", "a\n");
 
     std::string report;
     ASSERT_EQ(RunUnlha(AddCommand(archive, source.Path(), "Docs/"), &report), UNLHA_OK) << report;
-    EXPECT_FALSE(fs::exists(dest.Path() + stale));
+    for (const std::string& file : stale) EXPECT_FALSE(fs::exists(dest.Path() + file)) << file;
     for (const std::string& file : kept) EXPECT_TRUE(fs::exists(dest.Path() + file)) << file;
 }
 
