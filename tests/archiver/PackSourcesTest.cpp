@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -68,7 +70,12 @@ protected:
 TEST_F(PackSourcesRun, LeftOutEntriesAreLoggedTheRestPackedTheDestinationNever) {
     // The destination lies inside the first source.
     scratch.Write("home/a.txt", "a\n");
+    scratch.Write("home/文書/b.txt", "b\n");
     scratch.Write("home/up\xFF..\xFF" "escaped/x.txt", "x\n");
+    // Kinds the read-back must expect as the archiver stores them: a link as a
+    // link, a FIFO not at all.
+    fs::create_symlink("a.txt", scratch.Path() + "home/link");
+    ASSERT_EQ(mkfifo((scratch.Path() + "home/pipe").c_str(), 0600), 0);
     scratch.Write("mail/m.txt", "m\n");
     SetDestination(scratch.Path() + "home/Backup/");
     scratch.Write("home/Backup/2401/14/240114_0930.lzh", "an earlier archive");
@@ -80,6 +87,7 @@ TEST_F(PackSourcesRun, LeftOutEntriesAreLoggedTheRestPackedTheDestinationNever) 
                                                   "the name holds the byte 0xFF, which an archive member name cannot hold"});
     const std::string listing = Listing(archive);
     EXPECT_NE(listing.find("home/a.txt"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("home/link"), std::string::npos) << listing;
     EXPECT_NE(listing.find("mail/m.txt"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("Backup"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("escaped"), std::string::npos) << listing;
