@@ -7,6 +7,8 @@ namespace velko {
 
 // What Unlha answers when the library was not loaded.
 constexpr std::int32_t kUnlhaNotLoaded = 32792;
+// The archive was written, but with entries left out that its report names.
+constexpr std::int32_t kUnlhaEntriesLeftOut = 0x800B;
 
 // Loads the archiver once, by name (found beside the program through its
 // RUNPATH and the usual search), and releases it at the end.

@@ -1,10 +1,24 @@
 #include "PackSources.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "ArchiveReadBack.h"
 #include "DatePattern.h"
 #include "FolderPath.h"
+#include "UniqueFd.h"
 
 namespace velko {
 namespace {
+
+// Room for the archiver's report: some hundred failure lines.
+constexpr std::uint32_t kReportSize = 64 * 1024;
+
+std::string CannotArchive(const std::string& path, const std::string& reason) {
+    return path + " をアーカイブできません: " + reason;
+}
 
 // Paths travel to the archiver inside double quotes; a path holding one would
 // change what the command says.
@@ -12,24 +26,108 @@ bool QuotesSafely(const std::string& text) {
     return text.find('"') == std::string::npos;
 }
 
+bool SameFolder(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Is folder the ancestor itself or below it? Found by going up through "..",
+// so that links and other spellings of the paths do not matter.
+bool LiesInside(const std::string& folder, const std::string& ancestor) {
+    struct stat target {};
+    if (stat(ancestor.c_str(), &target) != 0) return false;
+    UniqueFd current(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (current.Get() < 0 || fstat(current.Get(), &st) != 0) return false;
+    for (;;) {
+        if (SameFolder(st, target)) return true;
+        UniqueFd parent(openat(current.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat above {};
+        // The root is its own parent.
+        if (parent.Get() < 0 || fstat(parent.Get(), &above) != 0 || SameFolder(above, st)) return false;
+        current = std::move(parent);
+        st = above;
+    }
+}
+
+// Logs the archiver's report, one line "<path>\t<reason>" for each failure, and
+// tells the read-back which entries were left out.
+void LogReport(const std::string& report, std::int32_t result, const std::string& archive,
+               FailureLog& failures, ArchiveReadBack& readBack) {
+    bool anyLine = false;
+    for (std::size_t begin = 0; begin < report.size();) {
+        std::size_t end = report.find('\n', begin);
+        if (end == std::string::npos) end = report.size();
+        const std::string line = report.substr(begin, end - begin);
+        begin = end + 1;
+        if (line.empty()) continue;
+        anyLine = true;
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) {
+            failures.Add(CannotArchive(archive, line));
+            continue;
+        }
+        const std::string path = line.substr(0, tab);
+        failures.Add(CannotArchive(path, line.substr(tab + 1)));
+        readBack.LeftOut(path);
+    }
+    if (!anyLine) {
+        char code[48];
+        std::snprintf(code, sizeof code, "the archiver failed with code 0x%X", static_cast<unsigned>(result));
+        failures.Add(CannotArchive(archive, code));
+    }
+}
+
 }  // namespace
 
 bool PackSources(const JobPlan& plan, const std::string& targetFolder, DateTime backupMoment,
-                 ArchiverBinding& archiver, const std::atomic<bool>& abortRequested, FailureLog&) {
-    const std::string archiveName = FormatDateTime("yymmdd_hhnn", backupMoment) + ".lzh";
+                 ArchiverBinding& archiver, const std::atomic<bool>& abortRequested, FailureLog& failures) {
+    const std::string archive = targetFolder + FormatDateTime("yymmdd_hhnn", backupMoment) + ".lzh";
+    const std::string destination = WithTrailingSlash(plan.settings.Destination);
     archiver.UnlhaSetBackGroundMode(false);
-    if (!QuotesSafely(targetFolder)) return false;
-    const std::string LhaArchiveArg = "a -x1 -r2 \"" + targetFolder + archiveName + "\" ";
+    if (!QuotesSafely(archive)) {
+        failures.Add(CannotArchive(archive, "the path holds a double quote"));
+        return false;
+    }
+    // The destination is left out wherever the archiver meets it: below a
+    // source, every archive would otherwise hold all the earlier ones.
+    const std::string LhaArchiveArg = "a -x1 -r2 -e\"" + destination + "\" \"" + archive + "\" ";
+    ArchiveReadBack readBack(destination);
+    bool complete = true;
+    bool packedAny = false;
     for (const std::string& cell : plan.settings.Sources) {
         if (cell.empty()) continue;
-        if (abortRequested || !QuotesSafely(cell)) return false;
-        const SourceParts parts = SplitSource(WithTrailingSlash(cell));
+        if (abortRequested) return false;
+        const std::string source = WithTrailingSlash(cell);
+        if (!QuotesSafely(source)) {
+            failures.Add(CannotArchive(source, "the path holds a double quote"));
+            complete = false;
+            continue;
+        }
+        if (LiesInside(source, destination)) {
+            failures.Add(CannotArchive(source, "it lies in the destination, which holds the backups"));
+            complete = false;
+            continue;
+        }
+        const SourceParts parts = SplitSource(source);
+        readBack.ExpectSource(source, parts.name == "/" ? std::string() : parts.name);
         const std::string LhaBaseArg = "\"" + parts.parent + "\" ";
         const std::string commandLine = LhaArchiveArg + LhaBaseArg + "\"" + parts.name + "*\"";
         std::string output;
-        if (archiver.Unlha(plan.windowHandle, commandLine, output, 0) != 0) return false;
+        const std::int32_t result = archiver.Unlha(plan.windowHandle, commandLine, output, kReportSize);
+        if (result == 0 || result == kUnlhaEntriesLeftOut) packedAny = true;
+        if (result == 0) continue;
+        complete = false;
+        LogReport(output, result, archive, failures, readBack);
+        // Anything but entries left out concerns the archive as a whole.
+        if (result != kUnlhaEntriesLeftOut) return false;
     }
-    return true;
+    if (!packedAny || abortRequested) return false;
+    bool sound = true;
+    for (const std::string& fault : readBack.Check(archive)) {
+        failures.Add(archive + " を読み戻せません: " + fault);
+        sound = false;
+    }
+    return complete && sound;
 }
 
 }  // namespace velko

@@ -1,6 +1,10 @@
 #pragma once
 // Archive mode of a run's job: every source into one archive, through the
-// archiver library, one add command per source.
+// archiver library, one add command per source, then the archive read back.
+// Every failure goes into the failure log: an entry the archiver left out
+// (the other sources are still packed), a source that lies in the
+// destination (not packed), a failure of the archive as a whole (the run
+// ends there) and a member that does not read back.
 
 #include <atomic>
 #include <string>
@@ -13,7 +17,7 @@
 namespace velko {
 
 // targetFolder is the run's day folder; the archive is named by backupMoment.
-// True when every source was packed.
+// True when every source was packed whole and the archive read back sound.
 bool PackSources(const JobPlan& plan, const std::string& targetFolder, DateTime backupMoment,
                  ArchiverBinding& archiver, const std::atomic<bool>& abortRequested, FailureLog& failures);
 

@@ -4,14 +4,17 @@
 # 50 MB tree of text (C headers from /usr/include) and over 20,000 small mixed
 # files. Prints medians of a few runs: seconds, archive sizes, and our ratios
 # to both. The library's own time (Unlha called directly, without the tool's
-# start-up, retention and counting walk) is printed beside the tool's.
+# start-up, retention, counting walk and read-back) is printed beside the
+# tool's, and so is the read-back alone (`lhasa t`: the same decoder, liblhasa,
+# that the run reads its archive back with). Goal: the whole run, read-back
+# included, at most 0.6x the time of `tar | gzip -6` on the small files.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 work=$(scratch_folder archive)
 trap 'rm -rf "$work"' EXIT
-for tool in jlha tar gzip python3 bc cc; do
+for tool in jlha lhasa tar gzip python3 bc cc; do
     command -v "$tool" >/dev/null || { echo "missing: $tool (make deps installs it)"; exit 1; }
 done
 
@@ -74,7 +77,7 @@ unlha_direct() {
 
 bench_tree() {
     local name=$1 runs=$2
-    local ours=() direct=() jlha_t=() gzip_t=() ours_size jlha_size gzip_size
+    local ours=() direct=() readback=() jlha_t=() gzip_t=() ours_size jlha_size gzip_size ours_archive
     local src="$work/src/$name" dest="$work/dest"
     local entries=()
     mapfile -t entries < <(cd "$src" && ls -A)
@@ -84,7 +87,9 @@ bench_tree() {
         write_settings "$program" LHA_USE=1 "TO=$dest" "FROM00=$src" "${weekdays[@]}"
         ours+=("$(time_of "$program/VelkoBackup" /AUTO)")
         grep -q 'バックアップ正常終了' "$program"/log/*.log || { echo "the run failed"; exit 1; }
-        ours_size=$(stat -c %s "$(find "$dest" -name '*.lzh' | head -n 1)")
+        ours_archive=$(find "$dest" -name '*.lzh' | head -n 1)
+        ours_size=$(stat -c %s "$ours_archive")
+        readback+=("$(time_of lhasa t "$ours_archive")")
 
         rm -f "$work/out/direct.lzh"
         direct+=("$(time_of unlha_direct "a -x1 -r2 \"$work/out/direct.lzh\" \"$work/src/\" \"$name/*\"")")
@@ -96,21 +101,23 @@ bench_tree() {
         gzip_t+=("$(time_of bash -c 'tar cf - -C "$1" "$2" | gzip -6 > "$3"' _ "$work/src" "$name" "$work/out/t.tgz")")
         gzip_size=$(stat -c %s "$work/out/t.tgz")
     done
-    local a d j g
+    local a d r j g
     a=$(printf '%s\n' "${ours[@]}" | median)
     d=$(printf '%s\n' "${direct[@]}" | median)
+    r=$(printf '%s\n' "${readback[@]}" | median)
     j=$(printf '%s\n' "${jlha_t[@]}" | median)
     g=$(printf '%s\n' "${gzip_t[@]}" | median)
     local input
     input=$(find "$src" -type f -printf "%s\n" | awk "{ s += \$1 } END { print s }")
     printf '%-6s input %d bytes, median of %d runs\n' "$name" "$input" "$runs"
-    printf '  VelkoBackup  %7.3f s  %10d bytes  %5.1f %%   (Unlha alone %.3f s)\n' \
-        "$a" "$ours_size" "$(echo "100 * $ours_size / $input" | bc -l)" "$d"
+    printf '  VelkoBackup  %7.3f s  %10d bytes  %5.1f %%   (Unlha alone %.3f s, read-back alone %.3f s)\n' \
+        "$a" "$ours_size" "$(echo "100 * $ours_size / $input" | bc -l)" "$d" "$r"
     printf '  jlha c2o5q   %7.3f s  %10d bytes  %5.1f %%\n' "$j" "$jlha_size" "$(echo "100 * $jlha_size / $input" | bc -l)"
     printf '  tar|gzip -6  %7.3f s  %10d bytes  %5.1f %%\n' "$g" "$gzip_size" "$(echo "100 * $gzip_size / $input" | bc -l)"
     printf '  ours / jlha: size %s, time %s    ours / gzip -6: size %s, time %s\n' \
         "$(ratio "$ours_size" "$jlha_size")" "$(ratio "$a" "$j")" \
         "$(ratio "$ours_size" "$gzip_size")" "$(ratio "$a" "$g")"
+    printf '  run with read-back / tar|gzip -6: time %s (goal at most 0.6 on the small files)\n' "$(ratio "$a" "$g")"
 }
 
 echo "cores: $(nproc)"

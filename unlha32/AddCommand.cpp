@@ -1,8 +1,12 @@
 #include "AddCommand.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <thread>
+#include <utility>
 
 #include "ArchiveFile.h"
 #include "CompressionQueue.h"
@@ -11,6 +15,7 @@
 #include "FileSystem.h"
 #include "MemberWriter.h"
 #include "SourceWalk.h"
+#include "StaleTemporaries.h"
 #include "StoredArchive.h"
 #include "Unlha32Api.h"
 #include "UnlhaError.h"
@@ -19,6 +24,18 @@ namespace unlha {
 namespace {
 
 const std::uint8_t kEndOfArchive = 0;
+
+using FileId = std::pair<dev_t, ino_t>;
+
+// The excluded folders that exist; the others cannot be met.
+std::set<FileId> FolderIds(const std::vector<std::string>& folders) {
+    std::set<FileId> ids;
+    for (const std::string& folder : folders) {
+        struct stat st {};
+        if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ids.insert({st.st_dev, st.st_ino});
+    }
+    return ids;
+}
 
 unsigned WorkerCount() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
@@ -46,14 +63,16 @@ void DropReplaced(const StoredArchive& old, const std::vector<bool>& replaced, A
 
 }  // namespace
 
-std::string RunAddCommand(const AddRequest& request) {
+std::string RunAddCommand(const AddRequest& request, CommandReport& report) {
     if (!velko::IsExistingFolder(request.source)) {
-        throw UnlhaError(UNLHA_ERROR_SOURCE_MISSING, "no such folder: " + request.source);
+        throw UnlhaError(UNLHA_ERROR_SOURCE_MISSING, request.source, "no such folder");
     }
+    const std::set<FileId> excluded = FolderIds(request.excludedFolders);
     // Two commands on one archive at once (a scheduled run while the user runs
     // one) would each rename their own archive into place, and the first one's
     // members would be lost: commands on the same folder take turns instead.
     const velko::FolderLock lock(std::filesystem::path(request.archive).parent_path().string());
+    RemoveStaleTemporaries(request.archive);
     const StoredArchive old(request.archive);
     ArchiveFile written(request.archive);
 
@@ -69,8 +88,9 @@ std::string RunAddCommand(const AddRequest& request) {
         CompressionQueue queue(WorkerCount());
         MemberWriter writer(written, queue);
         SourceWalk walk(writer, [&](const struct stat& st) {
-            return written.IsSameFile(st.st_dev, st.st_ino) || old.IsSameFile(st.st_dev, st.st_ino);
-        });
+            return written.IsSameFile(st.st_dev, st.st_ino) || old.IsSameFile(st.st_dev, st.st_ino) ||
+                   excluded.count({st.st_dev, st.st_ino}) != 0;
+        }, report);
         walk.Add(request.source, request.prefix);
         writer.Finish();
         files = writer.Files();
@@ -90,11 +110,11 @@ std::string RunAddCommand(const AddRequest& request) {
         DropReplaced(old, replaced, written, newMembersAt, result);
         result.Commit();
     }
-    std::string report = std::to_string(files) + " files, " + std::to_string(folders) + " folders";
-    if (links) report += ", " + std::to_string(links) + " links";
-    report += " added to " + request.archive;
-    if (replacedCount) report += ", " + std::to_string(replacedCount) + " replaced";
-    return report;
+    std::string summary = std::to_string(files) + " files, " + std::to_string(folders) + " folders";
+    if (links) summary += ", " + std::to_string(links) + " links";
+    summary += " added to " + request.archive;
+    if (replacedCount) summary += ", " + std::to_string(replacedCount) + " replaced";
+    return summary;
 }
 
 }  // namespace unlha

@@ -8,7 +8,10 @@
 
 namespace unlha {
 
-// Returns a short report; throws UnlhaError.
-std::string RunAddCommand(const AddRequest& request);
+class CommandReport;
+
+// Returns a summary of what was added; the entries left out go into report.
+// Throws UnlhaError when nothing could be committed.
+std::string RunAddCommand(const AddRequest& request, CommandReport& report);
 
 }  // namespace unlha

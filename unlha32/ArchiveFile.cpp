@@ -18,10 +18,10 @@ constexpr std::size_t kBufferSize = 1 << 20;
 
 }  // namespace
 
-ArchiveFile::ArchiveFile(const std::string& finalPath) : file_(finalPath) {
+ArchiveFile::ArchiveFile(const std::string& finalPath) : finalPath_(finalPath), file_(finalPath) {
     struct stat st {};
     if (file_.Fd() < 0 || fstat(file_.Fd(), &st) != 0) {
-        throw UnlhaError(UNLHA_ERROR_CANNOT_WRITE, SystemMessage("cannot create", finalPath, errno));
+        throw UnlhaError(UNLHA_ERROR_CANNOT_WRITE, finalPath, errno);
     }
     device_ = st.st_dev;
     inode_ = st.st_ino;
@@ -29,7 +29,7 @@ ArchiveFile::ArchiveFile(const std::string& finalPath) : file_(finalPath) {
 }
 
 void ArchiveFile::Fail(int error) const {
-    throw UnlhaError(UNLHA_ERROR_CANNOT_WRITE, SystemMessage("cannot write", file_.TemporaryPath(), error));
+    throw UnlhaError(UNLHA_ERROR_CANNOT_WRITE, finalPath_, error);
 }
 
 void ArchiveFile::Flush() {

@@ -47,6 +47,7 @@ private:
     void Flush();
     [[noreturn]] void Fail(int error) const;
 
+    const std::string finalPath_;  // names the archive in reports
     velko::Replacement file_;
     dev_t device_ = 0;
     ino_t inode_ = 0;

@@ -21,7 +21,7 @@ std::string StoredPrefix(const std::string& folder) {
         if (end == std::string::npos) end = folder.size();
         const std::string step = folder.substr(begin, end - begin);
         if (step == "..") {
-            throw UnlhaError(UNLHA_ERROR_FILE_PATTERN, "name part leads out of the parent: " + folder);
+            throw UnlhaError(UNLHA_ERROR_FILE_PATTERN, folder, "the name part leads out of the parent");
         }
         if (!step.empty() && step != ".") stored += step + "/";
         begin = end + 1;
@@ -37,54 +37,53 @@ std::vector<CommandPart> SplitCommandLine(const std::string& line) {
     for (;;) {
         while (i < line.size() && IsBlank(line[i])) ++i;
         if (i == line.size()) return parts;
-        CommandPart part{std::string(), false};
+        CommandPart part{std::string(), line[i] == '"'};
         bool inQuotes = false;
         for (; i < line.size() && (inQuotes || !IsBlank(line[i])); ++i) {
             if (line[i] == '"') {
                 inQuotes = !inQuotes;
-                part.quoted = true;
             } else {
                 part.text += line[i];
             }
         }
-        if (inQuotes) throw UnlhaError(UNLHA_ERROR_COMMAND_LINE, "missing closing quote");
+        if (inQuotes) throw UnlhaError(UNLHA_ERROR_COMMAND_LINE, line, "missing closing quote");
         parts.push_back(std::move(part));
     }
 }
 
 AddRequest ParseCommandLine(const std::string& line) {
     const std::vector<CommandPart> parts = SplitCommandLine(line);
-    if (parts.empty()) throw UnlhaError(UNLHA_ERROR_COMMAND_LINE, "empty command line");
+    if (parts.empty()) throw UnlhaError(UNLHA_ERROR_COMMAND_LINE, line, "empty command line");
     if (parts[0].text != "a") {
-        throw UnlhaError(UNLHA_ERROR_UNKNOWN_COMMAND, "unknown command: " + parts[0].text);
+        throw UnlhaError(UNLHA_ERROR_UNKNOWN_COMMAND, parts[0].text, "unknown command");
     }
+    AddRequest request;
     std::vector<std::string> operands;
     for (std::size_t i = 1; i < parts.size(); ++i) {
         const CommandPart& part = parts[i];
-        if (!part.quoted && !part.text.empty() && part.text[0] == '-') {
-            // The library always keeps paths and recurses, which is what these ask for.
-            if (part.text != "-x1" && part.text != "-r2") {
-                throw UnlhaError(UNLHA_ERROR_UNKNOWN_SWITCH, "unknown switch: " + part.text);
-            }
-        } else {
+        if (part.startsQuoted || part.text.empty() || part.text[0] != '-') {
             operands.push_back(part.text);
+        } else if (part.text.compare(0, 2, "-e") == 0 && part.text.size() > 2) {
+            request.excludedFolders.push_back(part.text.substr(2));
+        } else if (part.text != "-x1" && part.text != "-r2") {
+            // The library always keeps paths and recurses, which is what these ask for.
+            throw UnlhaError(UNLHA_ERROR_UNKNOWN_SWITCH, part.text, "unknown switch");
         }
     }
     if (operands.size() != 3) {
-        throw UnlhaError(UNLHA_ERROR_COMMAND_LINE,
+        throw UnlhaError(UNLHA_ERROR_COMMAND_LINE, line,
                          operands.size() < 3 ? "archive, parent and name part expected"
                                              : "too many parts");
     }
     const std::string& archive = operands[0];
     const std::string& parent = operands[1];
     const std::string& pattern = operands[2];
-    if (archive.empty()) throw UnlhaError(UNLHA_ERROR_COMMAND_LINE, "empty archive name");
-    if (pattern.empty()) throw UnlhaError(UNLHA_ERROR_COMMAND_LINE, "empty name part");
+    if (archive.empty()) throw UnlhaError(UNLHA_ERROR_COMMAND_LINE, line, "empty archive name");
+    if (pattern.empty()) throw UnlhaError(UNLHA_ERROR_COMMAND_LINE, line, "empty name part");
     if (pattern.size() < 2 || pattern.compare(pattern.size() - 2, 2, "/*") != 0) {
-        throw UnlhaError(UNLHA_ERROR_FILE_PATTERN, "name part must end in /*: " + pattern);
+        throw UnlhaError(UNLHA_ERROR_FILE_PATTERN, pattern, "the name part must end in /*");
     }
     const std::string folder = pattern.substr(0, pattern.size() - 1);
-    AddRequest request;
     request.archive = archive;
     request.source = (parent.empty() ? std::string() : velko::WithTrailingSlash(parent)) + folder;
     request.prefix = StoredPrefix(folder);

@@ -1,5 +1,6 @@
 #pragma once
-// The command line the backup tool sends: a -x1 -r2 "<archive>" "<parent/>" "<name/>*"
+// The command line the backup tool sends:
+//     a -x1 -r2 -e"<folder/>" "<archive>" "<parent/>" "<name/>*"
 
 #include <string>
 #include <vector>
@@ -11,13 +12,14 @@ struct AddRequest {
     std::string archive;
     std::string source;  // the folder whose contents are added, ending in "/"
     std::string prefix;  // stored before every member name: "Docs/", or "" for "/*"
+    std::vector<std::string> excludedFolders;  // left out wherever the walk meets them
 };
 
 // Splits at blanks; double quotes group and are removed ("" is an empty part).
 // Throws UnlhaError on a missing closing quote.
 struct CommandPart {
     std::string text;
-    bool quoted;
+    bool startsQuoted;  // a quoted part is never a switch, even when it starts with "-"
 };
 std::vector<CommandPart> SplitCommandLine(const std::string& line);
 

@@ -27,13 +27,12 @@ std::uint32_t HeaderTime(const struct stat& st) {
 }
 
 // Reads up to size bytes at offset; fewer only at the end of the file.
-std::size_t ReadAt(int fd, std::uint8_t* p, std::size_t size, std::uint64_t offset,
-                   const std::string& diskPath) {
+std::size_t ReadAt(int fd, std::uint8_t* p, std::size_t size, std::uint64_t offset) {
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = pread(fd, p + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw UnlhaError(UNLHA_ERROR_CANNOT_READ, SystemMessage("cannot read", diskPath, errno));
+        if (n < 0) throw EntryError(std::strerror(errno));
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
@@ -45,7 +44,6 @@ std::size_t ReadAt(int fd, std::uint8_t* p, std::size_t size, std::uint64_t offs
 struct MemberWriter::Pending {
     MemberHeader header;
     bool isFile = false;
-    std::string diskPath;
     velko::UniqueFd file;  // kept for a second read should storing beat compressing
     std::deque<std::shared_ptr<CompressionJob>> jobs;
     bool complete = false;  // read to the end: size and CRC are known
@@ -61,14 +59,27 @@ MemberWriter::MemberWriter(ArchiveFile& archive, CompressionQueue& queue)
 MemberWriter::~MemberWriter() = default;
 
 MemberWriter::Pending& MemberWriter::Push(const std::string& path, const struct stat& st,
-                                          const char* method) {
+                                          const char* method, const std::string& linkTarget) {
+    // The header is made here, so that a name it cannot hold is refused before
+    // anything of the member is queued. Sizes and CRC are patched in later.
+    MemberHeader header;
+    std::memcpy(header.method, method, 6);
+    header.path = path;
+    header.linkTarget = linkTarget;
+    header.mtime = HeaderTime(st);
+    header.mode = static_cast<std::uint16_t>(st.st_mode);
+    header.uid = st.st_uid;
+    header.gid = st.st_gid;
+    // The header separates folders with 0xFF: a name holding that byte would be
+    // read back as another path ("a", 0xFF, ".." as "a/..").
+    if (path.find('\xFF') != std::string::npos || linkTarget.find('\xFF') != std::string::npos) {
+        throw EntryError("the name holds the byte 0xFF, which an archive member name cannot hold");
+    }
+    std::vector<std::uint8_t> headerBytes;
+    if (!EncodeHeader(header, headerBytes)) throw EntryError("the name is too long for an archive member");
     Pending& member = pending_.emplace_back();
-    std::memcpy(member.header.method, method, 6);
-    member.header.path = path;
-    member.header.mtime = HeaderTime(st);
-    member.header.mode = static_cast<std::uint16_t>(st.st_mode);
-    member.header.uid = st.st_uid;
-    member.header.gid = st.st_gid;
+    member.header = std::move(header);
+    member.headerBytes = std::move(headerBytes);
     keys_.insert(MemberKey(path));
     return member;
 }
@@ -80,24 +91,27 @@ void MemberWriter::AddFolder(const std::string& path, const struct stat& st) {
 }
 
 void MemberWriter::AddLink(const std::string& path, const std::string& target, const struct stat& st) {
-    Pending& member = Push(path, st, "-lhd-");
-    member.header.linkTarget = target;
-    member.complete = true;
+    Push(path, st, "-lhd-", target).complete = true;
     ++links_;
     while (OverLimits()) WriteFront();
 }
 
-void MemberWriter::AddFile(const std::string& path, velko::UniqueFd file, const struct stat& st,
-                           const std::string& diskPath) {
+void MemberWriter::AddFile(const std::string& path, velko::UniqueFd file, const struct stat& st) {
     const auto expected = static_cast<std::uint64_t>(st.st_size);
-    if (expected > kMaxMemberSize) {
-        throw UnlhaError(UNLHA_ERROR_TOO_LARGE, "larger than an archive member can hold: " + diskPath);
-    }
+    if (expected > kMaxMemberSize) throw EntryError("the file is larger than an archive member can hold (4 GiB)");
     Pending& member = Push(path, st, "-lh5-");
     member.isFile = true;
-    member.diskPath = diskPath;
     member.file = std::move(file);
+    try {
+        ReadFile(member, expected);
+    } catch (const EntryError&) {
+        DropLast();
+        throw;
+    }
     ++files_;
+}
+
+void MemberWriter::ReadFile(Pending& member, std::uint64_t expected) {
     Crc16 crc;
     std::uint64_t total = 0;
     std::vector<std::uint8_t> window;  // the end of what was read so far
@@ -108,7 +122,7 @@ void MemberWriter::AddFile(const std::string& path, velko::UniqueFd file, const 
         job->history = window.size();
         job->input.resize(window.size() + want);
         std::copy(window.begin(), window.end(), job->input.begin());
-        const std::size_t got = ReadAt(member.file.Get(), job->input.data() + job->history, want, total, diskPath);
+        const std::size_t got = ReadAt(member.file.Get(), job->input.data() + job->history, want, total);
         if (got == 0) break;  // the file shrank meanwhile
         job->input.resize(job->history + got);
         crc.Update(job->input.data() + job->history, got);
@@ -130,6 +144,20 @@ void MemberWriter::AddFile(const std::string& path, velko::UniqueFd file, const 
     member.complete = true;
 }
 
+void MemberWriter::DropLast() {
+    // The member being read is the last one queued; only the one at the front
+    // can have been started, so all that was written after its header is its own.
+    Pending& member = pending_.back();
+    for (const auto& job : member.jobs) {
+        queue_.Wait(*job);
+        --jobsInFlight_;
+        bytesInFlight_ -= job->input.size();
+    }
+    if (member.started) archive_.TruncateTo(member.headerOffset);
+    keys_.erase(MemberKey(member.header.path));
+    pending_.pop_back();
+}
+
 void MemberWriter::Finish() {
     while (!pending_.empty()) WriteFront();
 }
@@ -141,9 +169,6 @@ bool MemberWriter::OverLimits() const {
 void MemberWriter::WriteFront() {
     Pending& member = pending_.front();
     if (!member.isFile) {
-        if (!EncodeHeader(member.header, member.headerBytes)) {
-            throw UnlhaError(UNLHA_ERROR_TOO_LARGE, "name too long: " + member.header.path);
-        }
         archive_.Write(member.headerBytes);
         pending_.pop_front();
         return;
@@ -155,9 +180,6 @@ void MemberWriter::WriteFront() {
     }
     if (!member.started) {
         // A file of several pieces: its header is finished once all are written.
-        if (!EncodeHeader(member.header, member.headerBytes)) {
-            throw UnlhaError(UNLHA_ERROR_TOO_LARGE, "name too long: " + member.header.path);
-        }
         member.headerOffset = archive_.Size();
         archive_.Write(member.headerBytes);
         member.started = true;
@@ -190,9 +212,7 @@ void MemberWriter::WriteWhole(Pending& member) {
     const bool compressed = job && job->output.bytes.size() < header.originalSize;
     std::memcpy(header.method, compressed ? "-lh5-" : "-lh0-", 6);
     header.packedSize = compressed ? static_cast<std::uint32_t>(job->output.bytes.size()) : header.originalSize;
-    if (!EncodeHeader(header, member.headerBytes)) {
-        throw UnlhaError(UNLHA_ERROR_TOO_LARGE, "name too long: " + header.path);
-    }
+    PatchHeader(member.headerBytes, header);
     archive_.Write(member.headerBytes);
     if (compressed) {
         archive_.Write(job->output.bytes);
@@ -226,7 +246,14 @@ void MemberWriter::StoreInstead(Pending& member, std::uint64_t dataOffset) {
     std::uint64_t total = 0;
     while (total < header.originalSize) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), header.originalSize - total));
-        const std::size_t got = ReadAt(member.file.Get(), piece.data(), want, total, member.diskPath);
+        std::size_t got = 0;
+        try {
+            got = ReadAt(member.file.Get(), piece.data(), want, total);
+        } catch (const EntryError& e) {
+            // Its compressed form is gone already, and later members may be
+            // waiting behind it: the command cannot go on without it.
+            throw UnlhaError(UNLHA_ERROR_CANNOT_READ, header.path, e.what());
+        }
         if (got == 0) break;
         crc.Update(piece.data(), got);
         archive_.Write(piece.data(), got);

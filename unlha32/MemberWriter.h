@@ -28,13 +28,14 @@ public:
     MemberWriter(ArchiveFile& archive, CompressionQueue& queue);
     ~MemberWriter();
 
-    // path: the member's name in the archive; a folder's ends in "/".
+    // path: the member's name in the archive; a folder's ends in "/". Each
+    // throws EntryError, and then leaves nothing of the member behind, when the
+    // entry cannot be read or a member cannot hold it; UnlhaError when the
+    // archive cannot be written.
     void AddFolder(const std::string& path, const struct stat& st);
     void AddLink(const std::string& path, const std::string& target, const struct stat& st);
-    // Reads the open regular file to its end (as it was when opened); diskPath
-    // names it in reports. Throws UnlhaError.
-    void AddFile(const std::string& path, velko::UniqueFd file, const struct stat& st,
-                 const std::string& diskPath);
+    // Reads the open regular file to its end (as it was when opened).
+    void AddFile(const std::string& path, velko::UniqueFd file, const struct stat& st);
     // Writes everything still pending.
     void Finish();
 
@@ -47,7 +48,11 @@ public:
 private:
     struct Pending;
 
-    Pending& Push(const std::string& path, const struct stat& st, const char* method);
+    Pending& Push(const std::string& path, const struct stat& st, const char* method,
+                  const std::string& linkTarget = std::string());
+    void ReadFile(Pending& member, std::uint64_t expected);
+    // Takes back the last member queued, while it is being read.
+    void DropLast();
     bool OverLimits() const;
     void WriteFront();
     void WriteWhole(Pending& member);

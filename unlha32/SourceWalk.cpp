@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
+#include "CommandReport.h"
 #include "MemberWriter.h"
 #include "TreeWalk.h"
 #include "UniqueFd.h"
@@ -16,8 +18,12 @@
 namespace unlha {
 namespace {
 
-[[noreturn]] void CannotRead(const std::string& path, int error) {
-    throw UnlhaError(UNLHA_ERROR_CANNOT_READ, SystemMessage("cannot read", path, error));
+// An entry removed since its folder was listed is not there to be saved.
+class Vanished {};
+
+[[noreturn]] void CannotRead(int error) {
+    if (error == ENOENT) throw Vanished();
+    throw EntryError(std::strerror(error));
 }
 
 }  // namespace
@@ -29,44 +35,68 @@ public:
 
     velko::FolderDecision EnterFolder(const velko::WalkEntry& folder, int openedFd) override {
         struct stat st {};
-        if (fstat(openedFd, &st) != 0) CannotRead(folder.path, errno);
-        walk_.writer_.AddFolder(Member(folder), st);
-        return velko::FolderDecision::Enter;
+        if (fstat(openedFd, &st) != 0) {
+            Failure(folder.path, errno);
+            return velko::FolderDecision::LeaveOut;
+        }
+        if (walk_.skip_(st)) return velko::FolderDecision::LeaveOut;
+        const bool added = Attempt(folder.path, [&] { walk_.writer_.AddFolder(Member(folder), st); });
+        return added ? velko::FolderDecision::Enter : velko::FolderDecision::LeaveOut;
     }
 
     bool VisitEntry(const velko::WalkEntry& entry) override {
-        switch (entry.kind) {
-            case velko::EntryKind::File: AddFile(entry); break;
-            case velko::EntryKind::Link: AddLink(entry); break;
-            case velko::EntryKind::Folder:
-            case velko::EntryKind::Other: break;
-        }
+        Attempt(entry.path, [&] {
+            switch (entry.kind) {
+                case velko::EntryKind::File: AddFile(entry); break;
+                case velko::EntryKind::Link: AddLink(entry); break;
+                case velko::EntryKind::Folder:
+                case velko::EntryKind::Other: break;
+            }
+        });
         return true;
     }
 
-    [[noreturn]] bool Failure(const std::string& path, int error) override { CannotRead(path, error); }
+    bool Failure(const std::string& path, int error) override {
+        if (error != ENOENT) walk_.report_.Add(path, error);
+        return true;
+    }
 
 private:
+    // Runs one entry's step; true when it went through. A failure of the entry
+    // is reported, a vanished entry is not.
+    template <typename Step>
+    bool Attempt(const std::string& path, Step step) {
+        try {
+            step();
+            return true;
+        } catch (const Vanished&) {
+            return false;
+        } catch (const EntryError& e) {
+            walk_.report_.Add(path, e.what());
+            return false;
+        }
+    }
+
     std::string Member(const velko::WalkEntry& entry) const { return prefix_ + std::string(entry.relative); }
 
     void AddFile(const velko::WalkEntry& entry) {
         // Not following a link that took the file's place, and not waiting on a
         // FIFO that did.
         velko::UniqueFd file(openat(entry.folderFd, entry.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (file.Get() < 0) CannotRead(entry.path, errno);
+        if (file.Get() < 0) CannotRead(errno);
         struct stat st {};
-        if (fstat(file.Get(), &st) != 0) CannotRead(entry.path, errno);
+        if (fstat(file.Get(), &st) != 0) CannotRead(errno);
         if (!S_ISREG(st.st_mode) || walk_.skip_(st)) return;
-        walk_.writer_.AddFile(Member(entry), std::move(file), st, entry.path);
+        walk_.writer_.AddFile(Member(entry), std::move(file), st);
     }
 
     void AddLink(const velko::WalkEntry& entry) {
         struct stat st {};
-        if (fstatat(entry.folderFd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0) CannotRead(entry.path, errno);
+        if (fstatat(entry.folderFd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0) CannotRead(errno);
         // Some links report no size; PATH_MAX holds any target then.
         std::string target(std::max<std::size_t>(st.st_size + 1, PATH_MAX), '\0');
         const ssize_t n = readlinkat(entry.folderFd, entry.name, target.data(), target.size());
-        if (n < 0) CannotRead(entry.path, errno);
+        if (n < 0) CannotRead(errno);
         target.resize(static_cast<std::size_t>(n));
         walk_.writer_.AddLink(Member(entry), target, st);
     }
@@ -75,15 +105,24 @@ private:
     const std::string prefix_;
 };
 
-SourceWalk::SourceWalk(MemberWriter& writer, SkipFile skip) : writer_(writer), skip_(std::move(skip)) {}
+SourceWalk::SourceWalk(MemberWriter& writer, Skip skip, CommandReport& report)
+    : writer_(writer), skip_(std::move(skip)), report_(report) {}
 
 void SourceWalk::Add(const std::string& source, const std::string& prefix) {
     const velko::UniqueFd folder(open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
     if (folder.Get() < 0 || fstat(folder.Get(), &st) != 0) {
-        throw UnlhaError(UNLHA_ERROR_SOURCE_MISSING, "no such folder: " + source);
+        throw UnlhaError(UNLHA_ERROR_SOURCE_MISSING, source, "no such folder");
     }
-    if (!prefix.empty()) writer_.AddFolder(prefix, st);
+    if (skip_(st)) return;
+    if (!prefix.empty()) {
+        try {
+            writer_.AddFolder(prefix, st);
+        } catch (const EntryError& e) {
+            report_.Add(source, e.what());
+            return;
+        }
+    }
     Policy policy(*this, prefix);
     velko::WalkTree(folder.Get(), source, policy, velko::WalkOrder::ByName);
 }

@@ -2,6 +2,8 @@
 // Adds a folder and everything below it to the archive, in name order, each
 // folder before its contents. Symbolic links are stored as links and never
 // followed; FIFOs, sockets and devices are left out without being opened.
+// An entry that cannot be read or that no member can hold is left out and
+// reported; the walk goes on with the next one.
 
 #include <sys/stat.h>
 
@@ -10,24 +12,28 @@
 
 namespace unlha {
 
+class CommandReport;
 class MemberWriter;
 
 class SourceWalk {
 public:
-    // skip tells the files to leave out: the archive itself may lie below the source.
-    using SkipFile = std::function<bool(const struct stat&)>;
-    SourceWalk(MemberWriter& writer, SkipFile skip);
+    // skip tells the files and folders to leave out, wherever the walk meets
+    // them: the archive itself may lie below the source, and so may a folder
+    // the command excludes.
+    using Skip = std::function<bool(const struct stat&)>;
+    SourceWalk(MemberWriter& writer, Skip skip, CommandReport& report);
 
     // source ends in "/" and names an existing folder (a link to one counts);
     // prefix is its name in the archive ("Docs/"), or "" to add its contents only.
-    // Throws UnlhaError.
+    // Throws UnlhaError when the command cannot go on.
     void Add(const std::string& source, const std::string& prefix);
 
 private:
     class Policy;
 
     MemberWriter& writer_;
-    SkipFile skip_;
+    Skip skip_;
+    CommandReport& report_;
 };
 
 }  // namespace unlha

@@ -32,18 +32,18 @@ StoredArchive::StoredArchive(const std::string& path) {
     fd_ = velko::UniqueFd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd_.Get() < 0) {
         if (errno == ENOENT) return;
-        throw UnlhaError(UNLHA_ERROR_BAD_ARCHIVE, SystemMessage("cannot open the archive", path, errno));
+        throw UnlhaError(UNLHA_ERROR_BAD_ARCHIVE, path, errno);
     }
     struct stat st {};
     if (fstat(fd_.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        throw UnlhaError(UNLHA_ERROR_BAD_ARCHIVE, "not an archive file: " + path);
+        throw UnlhaError(UNLHA_ERROR_BAD_ARCHIVE, path, "not an archive file");
     }
     device_ = st.st_dev;
     inode_ = st.st_ino;
     const auto fileSize = static_cast<std::uint64_t>(st.st_size);
 
     auto bad = [&](const char* why) {
-        return UnlhaError(UNLHA_ERROR_BAD_ARCHIVE, std::string(why) + ": " + path);
+        return UnlhaError(UNLHA_ERROR_BAD_ARCHIVE, path, why);
     };
     std::uint64_t offset = 0;
     std::vector<std::uint8_t> header;

@@ -23,7 +23,7 @@ UNLHA32_API int UnlhaSetBackGroundMode(int backGroundMode);
 
 // Runs one command. The only command is the add command, as the backup tool sends it:
 //
-//     a -x1 -r2 "<archive>" "<parent/>" "<name/>*"
+//     a -x1 -r2 -e"<folder/>" "<archive>" "<parent/>" "<name/>*"
 //
 // Blanks separate the parts and double quotes group them ("" is an empty part).
 // Everything below <parent/><name/> is added to <archive>, stored with names relative
@@ -33,11 +33,29 @@ UNLHA32_API int UnlhaSetBackGroundMode(int backGroundMode);
 // name part is then a path from the root ("/*"), stored without its leading "/".
 // An existing archive is extended; a member with the same name is replaced.
 //
-// The archive is written beside its final name and renamed into place only when it
-// is complete, so a failure leaves the previous archive (or none) untouched.
+// The switch -e<folder/> (any number of them; quote the folder, not the switch:
+// a part that starts with a quote is never a switch) leaves that folder out
+// wherever the walk meets it, recognised by its device and inode rather than by
+// its name: the archive's own destination may lie below the source.
 //
-// window is ignored. With outputSize > 0 a short zero-terminated report is written
-// into output, never more than outputSize bytes.
+// An entry that cannot be read (a file that cannot be opened or read, a folder
+// that cannot be listed or whose listing breaks off) or that no member can hold
+// (a file of 4 GiB or more, a name too long, a name holding the byte 0xFF, which
+// the header uses between folder names) is left out and reported, and the command
+// goes on; the archive with the rest is committed and the result is
+// UNLHA_ERROR_ENTRIES_LEFT_OUT. An entry removed while the command runs is not a
+// failure. Any other failure ends the command at once and commits nothing.
+//
+// The archive is written beside its final name (".<name>.<pid>.<n>") and renamed
+// into place only when it is complete, so a failure leaves the previous archive
+// (or none) untouched. Such files left by writers that are gone (killed) are
+// removed by the next command on the same archive.
+//
+// window is ignored. With outputSize > 0 a zero-terminated report is written into
+// output, never more than outputSize bytes, cut after its last whole line: on
+// success one summary line; otherwise one line "<path>\t<reason>\n" for every
+// failure, the path being the entry's path on disk, or the archive's for a failure
+// of the archive as a whole (the command line's part at fault for a malformed one).
 //
 // Returns UNLHA_OK or one of the codes below.
 UNLHA32_API int32_t Unlha(uintptr_t window, const char* commandLine, char* output,
@@ -57,10 +75,10 @@ enum {
     UNLHA_ERROR_FILE_PATTERN = 0x8004,
     // <parent/><name/> is not an existing folder.
     UNLHA_ERROR_SOURCE_MISSING = 0x8005,
-    // A file or folder below the source cannot be read.
+    // A file that was read once could not be read again (to be stored as it is
+    // when compression did not pay).
     UNLHA_ERROR_CANNOT_READ = 0x8006,
-    // A file is larger than an LHA member can hold (4 GiB - 1 bytes), or a name
-    // longer than a header can hold.
+    // No longer returned: such entries are left out (UNLHA_ERROR_ENTRIES_LEFT_OUT).
     UNLHA_ERROR_TOO_LARGE = 0x8007,
     // The existing archive cannot be read as an LHA archive this library writes
     // (level-2 headers with a valid header CRC); it is left as it is.
@@ -68,7 +86,9 @@ enum {
     // The new archive cannot be written or put in place (no space, no right, ...).
     UNLHA_ERROR_CANNOT_WRITE = 0x8009,
     // The work could not get the memory or threads it needs.
-    UNLHA_ERROR_NO_RESOURCES = 0x800A
+    UNLHA_ERROR_NO_RESOURCES = 0x800A,
+    // The archive was written, but with entries left out; the report names them.
+    UNLHA_ERROR_ENTRIES_LEFT_OUT = 0x800B
 };
 
 #ifdef __cplusplus

@@ -1,25 +1,17 @@
 // The library's three entry points.
 
-#include <algorithm>
-#include <cstring>
 #include <new>
 #include <string>
 
 #include "AddCommand.h"
 #include "CommandLine.h"
+#include "CommandReport.h"
 #include "Unlha32Api.h"
 #include "UnlhaError.h"
 
 namespace {
 
 constexpr int kVersion = 117;
-
-void WriteReport(const std::string& report, char* output, std::uint32_t outputSize) {
-    if (!output || outputSize == 0) return;
-    const std::size_t n = std::min<std::size_t>(report.size(), outputSize - 1);
-    std::memcpy(output, report.data(), n);
-    output[n] = '\0';
-}
 
 }  // namespace
 
@@ -35,20 +27,23 @@ int UnlhaSetBackGroundMode(int) {
 
 int32_t Unlha(uintptr_t, const char* commandLine, char* output, uint32_t outputSize) {
     std::int32_t result = UNLHA_OK;
-    std::string report;
+    unlha::CommandReport report;
+    const std::string line = commandLine ? commandLine : "";
+    std::string summary;
     try {
-        report = unlha::RunAddCommand(unlha::ParseCommandLine(commandLine ? commandLine : ""));
+        summary = unlha::RunAddCommand(unlha::ParseCommandLine(line), report);
+        if (!report.Empty()) result = UNLHA_ERROR_ENTRIES_LEFT_OUT;
     } catch (const unlha::UnlhaError& e) {
         result = e.Code();
-        report = e.what();
+        report.Add(e.Subject(), e.Reason());
     } catch (const std::bad_alloc&) {
         result = UNLHA_ERROR_NO_RESOURCES;
-        report = "out of memory";
+        report.Add(line, "out of memory");
     } catch (const std::exception& e) {
         result = UNLHA_ERROR_NO_RESOURCES;
-        report = e.what();
+        report.Add(line, e.what());
     }
-    WriteReport(report, output, outputSize);
+    unlha::WriteOutput(result == UNLHA_OK ? summary + "\n" : report.Lines(), output, outputSize);
     return result;
 }
 

@@ -4,8 +4,7 @@
 
 namespace unlha {
 
-std::string SystemMessage(const std::string& what, const std::string& path, int error) {
-    return what + ": " + path + ": " + std::strerror(error);
-}
+UnlhaError::UnlhaError(std::int32_t code, const std::string& subject, int error)
+    : UnlhaError(code, subject, std::strerror(error)) {}
 
 }  // namespace unlha

@@ -29,7 +29,7 @@ TEST(ArchiverBinding, RealLibraryBesideTheProgram) {
     EXPECT_EQ(output, "");
     EXPECT_TRUE(IsExistingFile(temp.Path() + "x.lzh"));
     EXPECT_NE(binding.Unlha(0, "x", output, 100), 0);
-    EXPECT_EQ(output, "unknown command: x");
+    EXPECT_EQ(output, "x\tunknown command\n");
 }
 
 TEST(ArchiverBinding, WithoutLibrary) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -33,6 +34,7 @@ __attribute__((visibility("default"))) int32_t Unlha(uintptr_t window, const cha
     state.commandLine = commandLine;
     state.outputSize = outputSize;
     while (state.hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!state.writePath.empty()) std::ofstream(state.writePath, std::ios::binary) << state.writeBytes;
     // Writes as much of the scripted output as fits, without adding a zero.
     if (outputSize > 0) {
         std::memcpy(output, state.output.data(), std::min<std::size_t>(state.output.size(), outputSize));

@@ -11,6 +11,9 @@ struct FakeUnlhaState {
     std::int32_t result = 0;
     // While set, Unlha does not return: a test looks at the program meanwhile.
     std::atomic<bool> hold = false;
+    // A file each call writes, as an archiver writes its archive (none when empty).
+    std::string writePath;
+    std::string writeBytes;
 
     int backGroundMode = -1;
     std::uintptr_t window = 0;

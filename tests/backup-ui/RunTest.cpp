@@ -206,8 +206,11 @@ private slots:
             fake->hold = false;
         });
 
-        QCOMPARE(outcome, int(RunOutcome::Succeeded));
-        QVERIFY(fake->commandLine.starts_with("a -x1 -r2 \""));
+        // The stand-in answers success but writes no archive: the read-back
+        // catches it, and the run does not call that a backup.
+        QCOMPARE(outcome, int(RunOutcome::Failed));
+        QVERIFY(Memo(f).contains(QStringLiteral(" を読み戻せません: ")));
+        QVERIFY(fake->commandLine.starts_with("a -x1 -r2 -e\""));
         QVERIFY(f.Find<QWidget>("Page")->isEnabled());
     }
 

@@ -78,6 +78,10 @@ std::vector<Scenario> Scenarios() {
           "2403/240301_1200", "2403/240301_1200.lzh.bak", "2402/240229_1200.lzh",
           "2403/01/240301_0900.lzh", "2403/02/240302_0900.lzh"},
          {"2403/240301_1200.lzh", "2403/240301_1800.LZH", "2403/01"}, {}},
+        // What a killed archive run left in its day folder goes with the day.
+        {"KilledRunsTemporaryGoesWithItsDay", kOrdinary14Fridays,
+         {"2403/01/240301_0900.lzh", "2403/01/.240301_0930.lzh.4242.0", "2403/08/.240308_0930.lzh.4242.0"},
+         {"2403/01"}, {}},
     };
 }
 

@@ -87,15 +87,6 @@ TEST_F(ArchiveUpdate, FailureLeavesThePreviousArchive) {
     };
     const Case cases[] = {
         {"missing source", [] {}, b.Path(), "Gone/", UNLHA_ERROR_SOURCE_MISSING},
-        {"member too large for the format",
-         [&] {
-             // Sparse: 4 GiB and one byte on no disk space, after a file that is packed.
-             b.Write("Huge/a-first.txt", "first\n");
-             const std::string huge = b.Path() + "Huge/huge.bin";
-             std::ofstream(huge).close();
-             ASSERT_EQ(truncate(huge.c_str(), (off_t{1} << 32) + 1), 0);
-         },
-         b.Path(), "Huge/", UNLHA_ERROR_TOO_LARGE},
         {"name part leading out of the parent", [] {}, b.Path(), "Docs/../../", UNLHA_ERROR_FILE_PATTERN},
     };
     for (const Case& c : cases) {
@@ -106,14 +97,6 @@ TEST_F(ArchiveUpdate, FailureLeavesThePreviousArchive) {
         EXPECT_TRUE(ReadFile(archive) == previous);
         EXPECT_TRUE(Leftovers(dest.Path(), "240115_0930.lzh").empty());
     }
-}
-
-TEST_F(ArchiveUpdate, UnreadableSourceFails) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    a.Write("Docs/secret.txt", "s\n");
-    chmod((a.Path() + "Docs/secret.txt").c_str(), 0);
-    EXPECT_EQ(RunUnlha(AddCommand(archive, a.Path(), "Docs/")), UNLHA_ERROR_CANNOT_READ);
-    EXPECT_FALSE(fs::exists(archive));
 }
 
 TEST_F(ArchiveUpdate, BrokenArchiveIsNeitherExtendedNorReplaced) {
@@ -212,14 +195,17 @@ TEST(EntryPoints, VersionBackgroundModeAndReportBuffer) {
     EXPECT_EQ(UnlhaSetBackGroundMode(1), 1);
 
     // The report fills at most the given size, zero included; nothing beyond.
-    char buffer[16];
+    // A line that does not fit whole is left out.
+    char buffer[32];
     std::memset(buffer, '#', sizeof buffer);
-    EXPECT_EQ(Unlha(0, "x", buffer, 8), UNLHA_ERROR_UNKNOWN_COMMAND);
-    EXPECT_EQ(std::strlen(buffer), 7u);
-    EXPECT_EQ(std::string(buffer + 8, 8), std::string(8, '#'));
+    EXPECT_EQ(Unlha(0, "x", buffer, 16), UNLHA_ERROR_UNKNOWN_COMMAND);
+    EXPECT_EQ(std::string(buffer), "");
+    EXPECT_EQ(std::string(buffer + 16, 16), std::string(16, '#'));
+    EXPECT_EQ(Unlha(0, "x", buffer, 32), UNLHA_ERROR_UNKNOWN_COMMAND);
+    EXPECT_EQ(std::string(buffer), "x\tunknown command\n");
     std::memset(buffer, '#', sizeof buffer);
     EXPECT_EQ(Unlha(0, "x", buffer, 0), UNLHA_ERROR_UNKNOWN_COMMAND);
-    EXPECT_EQ(std::string(buffer, 16), std::string(16, '#'));
+    EXPECT_EQ(std::string(buffer, 32), std::string(32, '#'));
     EXPECT_EQ(Unlha(0, nullptr, nullptr, 0), UNLHA_ERROR_COMMAND_LINE);
 }
 

@@ -25,6 +25,8 @@ TEST(CommandLine, PartsOfTheToolsCommand) {
         // Blanks and tabs between parts, quotes only where needed, switches anywhere.
         {"a\t/b/x.lzh  -r2 /p/ \"./Docs/*\" -x1", "/b/x.lzh", "/p/./Docs/", "Docs/"},
         {R"(a "/b/x.lzh" "/p" "Docs/*")", "/b/x.lzh", "/p/Docs/", "Docs/"},
+        // A part that starts with a quote is an operand, even when it looks like a switch.
+        {R"(a -e"/b/" "-eggs.lzh" "/p/" "-x1/*")", "-eggs.lzh", "/p/-x1/", "-x1/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -33,6 +35,13 @@ TEST(CommandLine, PartsOfTheToolsCommand) {
         EXPECT_EQ(request.source, c.source);
         EXPECT_EQ(request.prefix, c.prefix);
     }
+}
+
+TEST(CommandLine, ExcludedFolders) {
+    const AddRequest request =
+        ParseCommandLine(R"(a -x1 -e"/media/usb/Backup 1/" -r2 -e/tmp/ "/b/x.lzh" "/p/" "Docs/*")");
+    EXPECT_EQ(request.excludedFolders, (std::vector<std::string>{"/media/usb/Backup 1/", "/tmp/"}));
+    EXPECT_EQ(request.archive, "/b/x.lzh");
 }
 
 TEST(CommandLine, Faults) {
@@ -52,6 +61,7 @@ TEST(CommandLine, Faults) {
         {R"(A -x1 -r2 "/b/x.lzh" "/p/" "Docs/*")", UNLHA_ERROR_UNKNOWN_COMMAND},
         {R"(a -x1 -r3 "/b/x.lzh" "/p/" "Docs/*")", UNLHA_ERROR_UNKNOWN_SWITCH},
         {R"(a -d "/b/x.lzh" "/p/" "Docs/*")", UNLHA_ERROR_UNKNOWN_SWITCH},
+        {R"(a -e "/b/x.lzh" "/p/" "Docs/*")", UNLHA_ERROR_UNKNOWN_SWITCH},
         {R"(a "/b/x.lzh" "/p/" "Docs/")", UNLHA_ERROR_FILE_PATTERN},
         {R"(a "/b/x.lzh" "/p/" "*")", UNLHA_ERROR_FILE_PATTERN},
         {R"(a "/b/x.lzh" "/p/" "../etc/*")", UNLHA_ERROR_FILE_PATTERN},

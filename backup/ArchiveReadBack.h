@@ -1,0 +1,46 @@
+#pragma once
+// The check after an archive run: the finished archive is read back whole by
+// an independent decoder (liblhasa, not our own archiver's code), every
+// member decompressed and its CRC checked, and every member the run packed
+// must be there. Members the archive holds beyond those (an earlier run of
+// the same minute) are fine.
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace velko {
+
+class ArchiveReadBack {
+public:
+    // The folder that the archiver leaves out wherever it meets it (the
+    // destination); nothing in it is expected.
+    explicit ArchiveReadBack(const std::string& excludedFolder);
+
+    // Expects what lies below the source folder now, named below prefix
+    // ("Docs/", or "" for the contents only), as the archiver stores it.
+    void ExpectSource(const std::string& source, const std::string& prefix);
+    // An entry the archiver reported as left out; a folder's path ends in "/"
+    // and stands for everything below it.
+    void LeftOut(const std::string& diskPath);
+
+    // Reads the archive back; one line for every fault ("<member>: <reason>"),
+    // none when the archive is sound and complete.
+    std::vector<std::string> Check(const std::string& archive) const;
+
+private:
+    class Expectation;
+
+    bool WasLeftOut(const std::string& diskPath) const;
+
+    bool hasExcluded_ = false;
+    dev_t excludedDevice_ = 0;
+    ino_t excludedInode_ = 0;
+    std::map<std::string, std::string> expected_;  // member key -> path on disk
+    std::unordered_set<std::string> leftOut_;
+};
+
+}  // namespace velko
