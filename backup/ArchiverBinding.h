@@ -9,6 +9,8 @@ namespace velko {
 constexpr std::int32_t kUnlhaNotLoaded = 32792;
 // The archive was written, but with entries left out that its report names.
 constexpr std::int32_t kUnlhaEntriesLeftOut = 0x800B;
+// What it answers for a source folder that is not there.
+constexpr std::int32_t kUnlhaSourceMissing = 0x8005;
 
 // Loads the archiver once, by name (found beside the program through its
 // RUNPATH and the usual search), and releases it at the end.

@@ -118,10 +118,12 @@ bool PackSources(const JobPlan& plan, const std::string& targetFolder, DateTime 
         if (result == 0) continue;
         complete = false;
         LogReport(output, result, archive, failures, readBack);
-        // Anything but entries left out concerns the archive as a whole.
-        if (result != kUnlhaEntriesLeftOut) return false;
+        // Anything but entries or a source left out concerns the archive as a whole.
+        if (result != kUnlhaEntriesLeftOut && result != kUnlhaSourceMissing) return false;
     }
-    if (!packedAny || abortRequested) return false;
+    if (abortRequested) return false;
+    // No source at all makes no archive, and is no failure.
+    if (!packedAny) return complete;
     bool sound = true;
     for (const std::string& fault : readBack.Check(archive)) {
         failures.Add(archive + " を読み戻せません: " + fault);

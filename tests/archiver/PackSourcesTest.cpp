@@ -117,6 +117,21 @@ TEST_F(PackSourcesRun, SourceThatIsOrLiesInTheDestinationIsNotPacked) {
     EXPECT_EQ(listing.find("i.txt"), std::string::npos) << listing;
 }
 
+// A source gone since the check is named and the others are still packed; no
+// source at all is a run that packs nothing and is done.
+TEST_F(PackSourcesRun, AMissingSourceIsNamedAndNoSourceIsNoFailure) {
+    SetDestination(scratch.Path() + "dest/");
+    ArchiverBinding archiver;
+    EXPECT_TRUE(Pack(archiver));
+    EXPECT_FALSE(fs::exists(archive));
+
+    scratch.Write("data/d.txt", "d\n");
+    SetSources({scratch.Path() + "gone", scratch.Path() + "data"});
+    EXPECT_FALSE(Pack(archiver));
+    EXPECT_EQ(log.lines, std::vector<std::string>{"\t" + scratch.Path() + "gone/ をアーカイブできません: no such folder"});
+    EXPECT_NE(Listing(archive).find("data/d.txt"), std::string::npos);
+}
+
 class StandInArchiver : public PackSourcesRun {
 protected:
     StandInArchiver() {
