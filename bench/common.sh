@@ -4,7 +4,7 @@
 # Usage: make_program DIR BUILD_DIR; then write_settings DIR KEY=VALUE...
 make_program() {
     mkdir -p "$1"
-    cp "$2/bin/VelkoBackup" "$1/"
+    cp "$2/bin/VelkoBackup" "$2/bin/libvelkobackup_windows.so" "$1/"
     if [ -e "$2/bin/libunlha32.so" ]; then cp "$2/bin/libunlha32.so" "$1/"; fi
 }
 

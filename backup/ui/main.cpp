@@ -1,24 +1,40 @@
 // VelkoBackup: without arguments the settings window; with exactly "/AUTO" one
 // unattended backup, then the end. The unattended run exits with its outcome:
 // 0 done, 1 failed or aborted, 2 refused; the window mode exits 0.
+//
+// The program itself holds no window: a run started where nothing can be
+// shown (cron, a timer) loads neither Qt's widgets nor a display platform,
+// and starts in a few milliseconds. The windows come from a module beside the
+// program, loaded only when there is a display.
 
-#include <QApplication>
+#include <dlfcn.h>
+
+#include <cstdio>
+
+#include <QCoreApplication>
 
 #include "ArchiverBinding.h"
 #include "BackupRun.h"
 #include "Clock.h"
-#include "Dialogs.h"
-#include "DisplayFallback.h"
+#include "DisplayNamed.h"
 #include "ExeFolder.h"
-#include "ProgressWindow.h"
-#include "SettingsWindow.h"
-#include "WindowStyle.h"
+#include "WindowedMain.h"
 #include "WindowlessRun.h"
 
 namespace {
 
-int Status(velko::RunOutcome outcome) {
-    return static_cast<int>(outcome);
+int RunWithWindows(int& argc, char** argv, bool autoMode, velko::ArchiverBinding& archiver,
+                   const velko::Clock& clock) {
+    const std::string module = velko::ExeFolder() + kWindowsModule;
+    // Never unloaded: Qt keeps handlers in it until the program ends.
+    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const auto entry =
+        handle ? reinterpret_cast<VelkoBackupWithWindowsEntry>(dlsym(handle, "VelkoBackupWithWindows")) : nullptr;
+    if (!entry) {
+        std::fprintf(stderr, "VelkoBackup: the windows cannot be loaded: %s\n", dlerror());
+        return static_cast<int>(velko::RunOutcome::Refused);
+    }
+    return entry(&argc, argv, autoMode, &archiver, &clock);
 }
 
 }  // namespace
@@ -29,35 +45,9 @@ int main(int argc, char* argv[]) {
     velko::ArchiverBinding archiver;
     velko::SystemClock clock;
 
-    // A run started by a scheduler where nothing can be shown builds no window
-    // and loads no display platform.
     if (autoMode && !velko::DisplayNamed()) {
         QCoreApplication application(argc, argv);
-        return Status(velko::RunWithoutWindows(velko::ExeFolder(), clock, archiver));
+        return static_cast<int>(velko::RunWithoutWindows(velko::ExeFolder(), clock, archiver));
     }
-
-    velko::ChooseDisplayPlatform();
-    QApplication application(argc, argv);
-    velko::SetApplicationTitle(QStringLiteral("VelkoBackup"));
-    // A display named but gone: the same run without windows.
-    if (autoMode && velko::DrawsOffScreen())
-        return Status(velko::RunWithoutWindows(velko::ExeFolder(), clock, archiver));
-
-    // An unattended run must never wait for a person, not even for an error box.
-    velko::MessageBoxDialogs boxes;
-    velko::UnattendedDialogs unattended;
-    velko::Dialogs& dialogs = autoMode ? static_cast<velko::Dialogs&>(unattended) : boxes;
-    velko::TForm3 progress(clock);
-    velko::TForm2 settings(velko::ExeFolder(), autoMode, clock, dialogs, archiver, progress);
-
-    if (autoMode) {
-        QObject::connect(&settings, &velko::TForm2::RunFinished, &application,
-                         [](int outcome) { QCoreApplication::exit(outcome); }, Qt::QueuedConnection);
-        settings.showMinimized();
-        settings.BtnExecClick(nullptr);
-        return QApplication::exec();
-    }
-    settings.show();
-    QApplication::exec();
-    return 0;
+    return RunWithWindows(argc, argv, autoMode, archiver, clock);
 }

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QtGlobal>
 
+#include "DisplayNamed.h"
+
 namespace velko {
 namespace {
 
@@ -12,12 +14,6 @@ bool IsOffScreenPlatform(const QByteArray& name) {
 }
 
 }  // namespace
-
-bool DisplayNamed() {
-    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
-    if (!chosen.isEmpty()) return !IsOffScreenPlatform(chosen);
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
 
 void ChooseDisplayPlatform() {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;

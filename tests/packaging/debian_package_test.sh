@@ -47,7 +47,7 @@ programs="/usr/lib/$multiarch/velkobackup"
 expected_files() {
     echo ./etc/xdg/autostart/velkowatch.desktop
     echo ./usr/bin/velkobackup ./usr/bin/velkowatch
-    echo ".$programs/VelkoBackup" ".$programs/VelkoWatch" ".$programs/libunlha32.so"
+    echo ".$programs/VelkoBackup" ".$programs/VelkoWatch" ".$programs/libunlha32.so" ".$programs/libvelkobackup_windows.so"
     echo ./usr/share/applications/velkobackup.desktop ./usr/share/applications/velkowatch.desktop
     echo ./usr/share/doc/velkobackup/changelog.gz ./usr/share/doc/velkobackup/copyright
     for icon in velkobackup velkowatch; do
@@ -117,7 +117,7 @@ grep -q '^DEL_SUN=' "$config/VelkoBackup.INI" || fail "the run did not save the 
 archive=$(find "$scratch/backup" -name '*.lzh' | head -n 1)
 [ -n "$archive" ] || fail "no archive made"
 lhasa t "$archive" >/dev/null || fail "the archive does not test good"
-[ "$(ls -A "$programs" | sort | tr '\n' ' ')" = "VelkoBackup VelkoWatch libunlha32.so " ] ||
+[ "$(ls -A "$programs" | sort | tr '\n' ' ')" = "VelkoBackup VelkoWatch libunlha32.so libvelkobackup_windows.so " ] ||
     fail "the run wrote into $programs: $(ls -A "$programs")"
 
 # The monitor, as the same user at a desktop, schedules the next minute from

@@ -26,7 +26,7 @@ autostart="$HOME/.config/autostart"
 # The default program folder.
 "$source_root/tools/install.sh" "$build" >/dev/null
 default="$HOME/.local/opt/VelkoBackup"
-for file in VelkoBackup VelkoWatch libunlha32.so Velkobackup.HLP VelkoBackup.HLP velkobackup.png velkowatch.png; do
+for file in VelkoBackup VelkoWatch libunlha32.so libvelkobackup_windows.so Velkobackup.HLP VelkoBackup.HLP velkobackup.png velkowatch.png; do
     [ -e "$default/$file" ] || fail "$file not installed"
 done
 [ -x "$default/VelkoWatch" ] || fail "VelkoWatch not executable"
@@ -56,7 +56,7 @@ grep -q '^DEL_SUN=' "$default/VelkoBackup.INI" || fail "the run did not save the
 
 # The user's settings and logs survive an uninstall; everything else goes.
 "$source_root/tools/uninstall.sh" >/dev/null
-for file in VelkoBackup VelkoWatch libunlha32.so Velkobackup.HLP VelkoBackup.HLP velkobackup.png \
+for file in VelkoBackup VelkoWatch libunlha32.so libvelkobackup_windows.so Velkobackup.HLP VelkoBackup.HLP velkobackup.png \
     velkowatch.png install_manifest.txt; do
     [ ! -e "$default/$file" ] && [ ! -L "$default/$file" ] || fail "$file left behind"
 done

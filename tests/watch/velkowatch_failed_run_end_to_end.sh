@@ -29,7 +29,7 @@ fail() {
 }
 
 mkdir -p "$folder" "$scratch/data/Docs" "$scratch/backup"
-cp "$bin/VelkoWatch" "$bin/VelkoBackup" "$folder/"
+cp "$bin/VelkoWatch" "$bin/VelkoBackup" "$bin/libvelkobackup_windows.so" "$folder/"
 [ -e "$bin/libunlha32.so" ] && cp "$bin/libunlha32.so" "$folder/"
 printf 'hello\n' >"$scratch/data/Docs/a.txt"
 chmod 555 "$scratch/backup"

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace velko {
+
+// True when a display is named for the program to use: the user chose a Qt
+// platform that draws on screen, or an X or Wayland display is set. Read from
+// the environment alone, before any part of Qt is loaded.
+bool DisplayNamed();
+
+}  // namespace velko
