@@ -79,7 +79,8 @@ bool BackupJob::CopySources(const std::string& root, const std::string& targetFo
             failures_.Add(source + " をコピーできません: ルートフォルダはコピーしません");
             continue;
         }
-        if (IsSameFolder(source, root)) {
+        // Copying the backups into themselves is never wanted, in either mode.
+        if (IsSameOrInside(source, root)) {
             failures_.Add(source + " をコピーできません: バックアップ先のフォルダです");
             continue;
         }

@@ -62,7 +62,10 @@ RunOutcome BackupRun::EndRefusedRun() {
 }
 
 bool BackupRun::ValidateAndSave(DateTime start) {
-    const BackupSettings settings = window_.GatherSettings();
+    return CheckAndSave(window_.GatherSettings(), start);
+}
+
+bool BackupRun::CheckAndSave(const BackupSettings& settings, DateTime start) {
     const SettingsCheck check = ValidateSettings(settings, start);
     for (const SettingsProblem& problem : check.problems) {
         if (problem.place) window_.ShowSettingsPlace(*problem.place);
@@ -84,7 +87,8 @@ std::optional<JobPlan> BackupRun::BeginRun(bool nullSender) {
     LogFileName = LogFolder + FormatDateTime("yymm", start_) + ".log";
     log_.AddLine("START=" + FormatDateTime(kMomentPattern, start_));
 
-    copyMode_ = !window_.GatherSettings().UseArchive;
+    const BackupSettings settings = window_.GatherSettings();
+    copyMode_ = !settings.UseArchive;
     if (!copyMode_ && !ArchiverAvailable) {
         log_.AddLine("\tUnlha32.dll が見つかりません。");
         EndRefusedRun();
@@ -92,7 +96,7 @@ std::optional<JobPlan> BackupRun::BeginRun(bool nullSender) {
     }
     bool valid = false;
     try {
-        valid = ValidateAndSave(start_);
+        valid = CheckAndSave(settings, start_);
     } catch (const SettingsWriteError& error) {
         // Interactively the error box shows it; unattended nobody would see it,
         // so the run ends in order and its block says why.
@@ -108,7 +112,7 @@ std::optional<JobPlan> BackupRun::BeginRun(bool nullSender) {
     // Nothing may start a second run while this one goes on.
     window_.SetRunning(true);
     if (copyMode_) progress_.ShowProgress(nullSender);
-    return JobPlan{window_.GatherSettings(), DeleteBefore, ForceDeleteBefore, window_.WindowHandle()};
+    return JobPlan{settings, DeleteBefore, ForceDeleteBefore, window_.WindowHandle()};
 }
 
 RunOutcome BackupRun::EndRun(bool done) {

@@ -77,6 +77,8 @@ public:
     DateTime ForceDeleteBefore = 0;
 
 private:
+    // The check and the save of the settings the run or the button gathered.
+    bool CheckAndSave(const BackupSettings& settings, DateTime start);
     bool SaveLog();
     RunOutcome EndRefusedRun();
 

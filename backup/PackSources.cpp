@@ -1,14 +1,11 @@
 #include "PackSources.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "ArchiveReadBack.h"
 #include "DatePattern.h"
+#include "FileSystem.h"
 #include "FolderPath.h"
-#include "UniqueFd.h"
 
 namespace velko {
 namespace {
@@ -24,29 +21,6 @@ std::string CannotArchive(const std::string& path, const std::string& reason) {
 // change what the command says.
 bool QuotesSafely(const std::string& text) {
     return text.find('"') == std::string::npos;
-}
-
-bool SameFolder(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Is folder the ancestor itself or below it? Found by going up through "..",
-// so that links and other spellings of the paths do not matter.
-bool LiesInside(const std::string& folder, const std::string& ancestor) {
-    struct stat target {};
-    if (stat(ancestor.c_str(), &target) != 0) return false;
-    UniqueFd current(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    struct stat st {};
-    if (current.Get() < 0 || fstat(current.Get(), &st) != 0) return false;
-    for (;;) {
-        if (SameFolder(st, target)) return true;
-        UniqueFd parent(openat(current.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        struct stat above {};
-        // The root is its own parent.
-        if (parent.Get() < 0 || fstat(parent.Get(), &above) != 0 || SameFolder(above, st)) return false;
-        current = std::move(parent);
-        st = above;
-    }
 }
 
 // Logs the archiver's report, one line "<path>\t<reason>" for each failure, and
@@ -103,7 +77,7 @@ bool PackSources(const JobPlan& plan, const std::string& targetFolder, DateTime 
             complete = false;
             continue;
         }
-        if (LiesInside(source, destination)) {
+        if (IsSameOrInside(source, destination)) {
             failures.Add(CannotArchive(source, "it lies in the destination, which holds the backups"));
             complete = false;
             continue;

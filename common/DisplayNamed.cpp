@@ -1,7 +1,6 @@
 #include "DisplayNamed.h"
 
 #include <cstdlib>
-#include <string_view>
 
 namespace velko {
 namespace {
@@ -14,11 +13,12 @@ bool IsSet(const char* name) {
 }  // namespace
 
 bool DisplayNamed() {
-    if (IsSet("QT_QPA_PLATFORM")) {
-        const std::string_view chosen = std::getenv("QT_QPA_PLATFORM");
-        return chosen != "offscreen" && chosen != "minimal";
-    }
+    if (IsSet("QT_QPA_PLATFORM")) return !IsOffScreenPlatform(std::getenv("QT_QPA_PLATFORM"));
     return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+}
+
+bool IsOffScreenPlatform(std::string_view name) {
+    return name == "offscreen" || name == "minimal";
 }
 
 }  // namespace velko

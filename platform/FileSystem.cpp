@@ -3,6 +3,7 @@
 #include <sys/file.h>
 
 #include "FolderLock.h"
+#include "UniqueFd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -84,11 +85,24 @@ bool IsExistingFile(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool IsSameFolder(const std::string& a, const std::string& b) {
-    struct stat first {};
-    struct stat second {};
-    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && S_ISDIR(first.st_mode) &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+bool IsSameOrInside(const std::string& folder, const std::string& ancestor) {
+    const auto same = [](const struct stat& a, const struct stat& b) {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    };
+    struct stat target {};
+    if (stat(ancestor.c_str(), &target) != 0) return false;
+    UniqueFd current(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (current.Get() < 0 || fstat(current.Get(), &st) != 0) return false;
+    for (;;) {
+        if (same(st, target)) return true;
+        UniqueFd parent(openat(current.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat above {};
+        // The root is its own parent.
+        if (parent.Get() < 0 || fstat(parent.Get(), &above) != 0 || same(above, st)) return false;
+        current = std::move(parent);
+        st = above;
+    }
 }
 
 bool CreateFolder(const std::string& path) {

@@ -52,8 +52,9 @@ int OpenFolderAt(int parentFd, const char* name);
 // by the user may go through one).
 bool IsExistingFolder(const std::string& path);
 bool IsExistingFile(const std::string& path);
-// True when both paths name one existing folder (through links, too).
-bool IsSameFolder(const std::string& a, const std::string& b);
+// True when folder is the existing folder ancestor or lies below it. Found by
+// going up through "..", so that links and other spellings do not matter.
+bool IsSameOrInside(const std::string& folder, const std::string& ancestor);
 
 // Creates one folder whose parent exists; false (errno set) if it exists
 // already or cannot be made.

@@ -7,13 +7,6 @@
 #include "DisplayNamed.h"
 
 namespace velko {
-namespace {
-
-bool IsOffScreenPlatform(const QByteArray& name) {
-    return name == "offscreen" || name == "minimal";
-}
-
-}  // namespace
 
 void ChooseDisplayPlatform() {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;
@@ -21,7 +14,7 @@ void ChooseDisplayPlatform() {
 }
 
 bool DrawsOffScreen() {
-    return IsOffScreenPlatform(QGuiApplication::platformName().toLatin1());
+    return IsOffScreenPlatform(QGuiApplication::platformName().toStdString());
 }
 
 }  // namespace velko

@@ -101,8 +101,9 @@ TEST(BackupRun, ASourceThatCannotBeSavedIsNamedAndTheOthersAreSaved) {
     EXPECT_EQ(ReadFile(f.destination + "2403/15/1200/Mail/m.txt"), "mail");
 }
 
-// A source that holds the destination, or lies below it (here: the month
-// folder the run writes into), never has the run's own output copied into it.
+// A source that holds the destination never has the backups copied into it;
+// one that lies in the destination (here: the month folder the run writes
+// into) would copy backups into themselves, and is named instead.
 TEST(BackupRun, TheRunsOwnOutputIsNeverCopied) {
     RunFixture f;
     const std::string month = f.temp.MakeFolder("backup/2403");
@@ -111,10 +112,10 @@ TEST(BackupRun, TheRunsOwnOutputIsNeverCopied) {
     f.window.settings.Sources[0].pop_back();
     f.window.settings.Sources[1] = month;
     f.Start({At(2024, 3, 15, 12, 0, 0)});
-    EXPECT_EQ(f.Execute(true), RunOutcome::Succeeded);
+    EXPECT_EQ(f.Execute(true), RunOutcome::Failed);
+    EXPECT_EQ(f.log.Lines()[1], "\t" + month + " をコピーできません: バックアップ先のフォルダです");
     const std::string target = f.destination + "2403/15/1200/";
-    EXPECT_TRUE(std::filesystem::exists(target + "2403/note.txt"));
-    EXPECT_FALSE(std::filesystem::exists(target + "2403/15/1200"));
+    EXPECT_FALSE(std::filesystem::exists(target + "2403"));
     const std::string top = target + std::filesystem::path(f.temp.Path()).parent_path().filename().string() + "/";
     EXPECT_TRUE(std::filesystem::exists(top + "data/Docs/a.txt"));
     EXPECT_FALSE(std::filesystem::exists(top + "backup"));
