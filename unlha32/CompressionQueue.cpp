@@ -31,7 +31,7 @@ CompressionQueue::~CompressionQueue() {
 void CompressionQueue::Run(Lh5Encoder* encoder, CompressionJob& job) {
     try {
         if (!encoder) throw std::bad_alloc();
-        encoder->Encode(job.input.data(), job.history, job.input.size(), job.output);
+        job.coded = encoder->Encode(job.input.data(), job.history, job.input.size(), job.bitLimit, job.output);
     } catch (...) {
         job.error = std::current_exception();
     }

@@ -20,7 +20,10 @@ class Lh5Encoder;
 struct CompressionJob {
     std::vector<std::uint8_t> input;  // what came before (up to a window), then the piece
     std::size_t history = 0;
+    // Beyond this many bits the piece is not coded at all (see Lh5Encoder::Encode).
+    std::uint64_t bitLimit = UINT64_MAX;
     BitString output;
+    bool coded = false;  // false: over the limit, output empty
 
     bool done = false;  // guarded by the queue
     std::exception_ptr error;

@@ -26,6 +26,12 @@ constexpr unsigned kNiceLength = 128;
 constexpr unsigned kLazyLength = 64;
 constexpr unsigned kSecondLookLength = 16;
 constexpr unsigned kFarForShortest = 512;
+// After this many bytes in a row without a match, the parse searches only
+// every second position, then every third, and so on up to every 33rd: data
+// that does not repeat (compressed or encrypted files) passes quickly, and a
+// match found again brings the search back to every position.
+constexpr unsigned kMissesPerStep = 64;
+constexpr unsigned kMaxSkip = 32;
 // Symbols per block: below the 65536 its count can say; blocks are cut at
 // roughly this size, often enough for the codes to follow the data.
 constexpr std::size_t kBlockItems = 16384;
@@ -104,19 +110,38 @@ int SingleSymbol(const std::uint32_t* freq, int n) {
 
 }  // namespace
 
+struct Lh5Encoder::BlockCodes {
+    std::size_t begin, end;
+    std::uint32_t cFreq[NC], pFreq[NP];
+    std::uint8_t cLen[NC], pLen[NP];
+    std::uint16_t cCode[NC], pCode[NP];
+    int cUsed, pUsed;
+};
+
 Lh5Encoder::Lh5Encoder() : finder_(kMaxChain, kNiceLength) {}
 
-void Lh5Encoder::Encode(const std::uint8_t* data, std::size_t history, std::size_t size,
-                        BitString& out) {
+Lh5Encoder::~Lh5Encoder() = default;
+
+bool Lh5Encoder::Encode(const std::uint8_t* data, std::size_t history, std::size_t size,
+                        std::uint64_t bitLimit, BitString& out) {
     finder_.Begin(data, static_cast<std::uint32_t>(size));
     const std::size_t from = history > MatchFinder::kMaxDistance ? history - MatchFinder::kMaxDistance : 0;
     for (std::size_t i = from; i < history; ++i) finder_.Insert(static_cast<std::uint32_t>(i));
     Parse(data, history, size);
-    BitWriter writer(out);
-    for (std::size_t begin = 0; begin < items_.size(); begin += kBlockItems) {
-        WriteBlock(writer, begin, std::min(items_.size(), begin + kBlockItems));
+    blocks_.resize((items_.size() + kBlockItems - 1) / kBlockItems);
+    std::uint64_t bits = 0;
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+        bits += PrepareBlock(blocks_[b], b * kBlockItems, std::min(items_.size(), (b + 1) * kBlockItems));
+        if (bits > bitLimit) {
+            out.bytes.clear();
+            out.bitCount = 0;
+            return false;
+        }
     }
+    BitWriter writer(out);
+    for (const BlockCodes& block : blocks_) WriteBlock(writer, block);
     writer.Finish();
+    return true;
 }
 
 void Lh5Encoder::Parse(const std::uint8_t* data, std::size_t begin, std::size_t end) {
@@ -125,14 +150,18 @@ void Lh5Encoder::Parse(const std::uint8_t* data, std::size_t begin, std::size_t 
         return i < end ? finder_.Find(static_cast<std::uint32_t>(i), atLeast) : Match{0, 0};
     };
     std::size_t i = begin;
+    unsigned misses = 0;
     Match match = find(i, 0);
     while (i < end) {
         if (match.length < MatchFinder::kMinLength ||
             (match.length == MatchFinder::kMinLength && match.distance > kFarForShortest)) {
-            items_.push_back(data[i]);
-            match = find(++i, 0);
+            const std::size_t step = 1 + std::min(++misses / kMissesPerStep, kMaxSkip);
+            const std::size_t next = std::min(end, i + step);
+            while (i < next) items_.push_back(data[i++]);
+            match = find(i, 0);
             continue;
         }
+        misses = 0;
         std::size_t inserted = i + 1;
         if (match.length < kLazyLength) {
             // A match one or two bytes later may be longer by more than the bytes
@@ -163,22 +192,35 @@ void Lh5Encoder::Parse(const std::uint8_t* data, std::size_t begin, std::size_t 
     }
 }
 
-void Lh5Encoder::WriteBlock(BitWriter& out, std::size_t begin, std::size_t end) {
-    std::uint32_t cFreq[NC] = {}, pFreq[NP] = {};
+std::uint64_t Lh5Encoder::PrepareBlock(BlockCodes& block, std::size_t begin, std::size_t end) const {
+    block.begin = begin;
+    block.end = end;
+    std::fill(std::begin(block.cFreq), std::end(block.cFreq), 0u);
+    std::fill(std::begin(block.pFreq), std::end(block.pFreq), 0u);
+    std::uint64_t positionBits = 0;
     for (std::size_t i = begin; i < end; ++i) {
         const unsigned c = items_[i] & 0xFFFF;
-        ++cFreq[c];
-        if (c >= 256) ++pFreq[PositionClass(items_[i] >> 16)];
+        ++block.cFreq[c];
+        if (c < 256) continue;
+        const int cls = PositionClass(items_[i] >> 16);
+        ++block.pFreq[cls];
+        if (cls > 1) positionBits += static_cast<unsigned>(cls - 1);
     }
-    std::uint8_t cLen[NC], pLen[NP];
-    std::uint16_t cCode[NC], pCode[NP];
-    const int cUsed = HuffmanLengths(cFreq, NC, kMaxCodeLength, cLen);
-    const int pUsed = HuffmanLengths(pFreq, NP, kMaxCodeLength, pLen);
-    HuffmanCodes(cLen, NC, cCode);
-    HuffmanCodes(pLen, NP, pCode);
+    block.cUsed = HuffmanLengths(block.cFreq, NC, kMaxCodeLength, block.cLen);
+    block.pUsed = HuffmanLengths(block.pFreq, NP, kMaxCodeLength, block.pLen);
+    HuffmanCodes(block.cLen, NC, block.cCode);
+    HuffmanCodes(block.pLen, NP, block.pCode);
+    std::uint64_t bits = positionBits;
+    for (int s = 0; s < NC; ++s) bits += std::uint64_t{block.cFreq[s]} * block.cLen[s];
+    for (int s = 0; s < NP; ++s) bits += std::uint64_t{block.pFreq[s]} * block.pLen[s];
+    return bits;
+}
 
-    out.Put(16, static_cast<std::uint32_t>(end - begin));
-    if (cUsed >= 2) {
+void Lh5Encoder::WriteBlock(BitWriter& out, const BlockCodes& block) const {
+    const std::uint8_t* const cLen = block.cLen;
+    const std::uint8_t* const pLen = block.pLen;
+    out.Put(16, static_cast<std::uint32_t>(block.end - block.begin));
+    if (block.cUsed >= 2) {
         const int n = TrimmedCount(cLen, NC);
         LengthToken tokens[NC];
         const int tokenCount = LengthTokens(cLen, n, tokens);
@@ -203,22 +245,22 @@ void Lh5Encoder::WriteBlock(BitWriter& out, std::size_t begin, std::size_t end) 
         out.Put(TBIT, 0);
         out.Put(TBIT, 0);
         out.Put(CBIT, 0);
-        out.Put(CBIT, SingleSymbol(cFreq, NC));
+        out.Put(CBIT, SingleSymbol(block.cFreq, NC));
     }
-    if (pUsed >= 2) {
+    if (block.pUsed >= 2) {
         WriteSmallTable(out, pLen, NP, PBIT, -1);
     } else {
         out.Put(PBIT, 0);
-        out.Put(PBIT, SingleSymbol(pFreq, NP));
+        out.Put(PBIT, SingleSymbol(block.pFreq, NP));
     }
-    for (std::size_t i = begin; i < end; ++i) {
+    for (std::size_t i = block.begin; i < block.end; ++i) {
         const std::uint32_t item = items_[i];
         const unsigned c = item & 0xFFFF;
-        out.Put(cLen[c], cCode[c]);
+        out.Put(cLen[c], block.cCode[c]);
         if (c < 256) continue;
         const unsigned position = item >> 16;
         const int cls = PositionClass(position);
-        out.Put(pLen[cls], pCode[cls]);
+        out.Put(pLen[cls], block.pCode[cls]);
         if (cls > 1) out.Put(cls - 1, position);
     }
 }

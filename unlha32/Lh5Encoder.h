@@ -17,19 +17,28 @@ namespace unlha {
 class Lh5Encoder {
 public:
     Lh5Encoder();
+    ~Lh5Encoder();
 
     // Encodes data[history, size) as whole blocks; data[0, history) is what came
     // before (only its last window is used). out receives the bits, unpadded, so
-    // that the pieces of one member can be joined.
-    void Encode(const std::uint8_t* data, std::size_t history, std::size_t size, BitString& out);
+    // that the pieces of one member can be joined. Returns false, with out left
+    // empty, when the coded data alone would take more than bitLimit bits: data
+    // that does not shrink is not worth writing out.
+    bool Encode(const std::uint8_t* data, std::size_t history, std::size_t size, std::uint64_t bitLimit,
+                BitString& out);
 
 private:
+    struct BlockCodes;
+
     void Parse(const std::uint8_t* data, std::size_t begin, std::size_t end);
-    void WriteBlock(BitWriter& out, std::size_t begin, std::size_t end);
+    // Builds the block's codes and returns the bits its items take with them.
+    std::uint64_t PrepareBlock(BlockCodes& block, std::size_t begin, std::size_t end) const;
+    void WriteBlock(BitWriter& out, const BlockCodes& block) const;
 
     MatchFinder finder_;
     // The parse: a byte, or 256 + length - 3 with (distance - 1) << 16.
     std::vector<std::uint32_t> items_;
+    std::vector<BlockCodes> blocks_;
 };
 
 }  // namespace unlha

@@ -125,6 +125,9 @@ void MemberWriter::ReadFile(Pending& member, std::uint64_t expected) {
         const std::size_t got = ReadAt(member.file.Get(), job->input.data() + job->history, want, total);
         if (got == 0) break;  // the file shrank meanwhile
         job->input.resize(job->history + got);
+        // A file read whole in one piece is stored as it is unless coding
+        // makes it at least a byte smaller: beyond that, coding it is wasted.
+        if (total == 0 && got == expected) job->bitLimit = (std::uint64_t{got} - 1) * 8;
         crc.Update(job->input.data() + job->history, got);
         total += got;
         const std::size_t keep = std::min<std::size_t>(job->input.size(), MatchFinder::kMaxDistance);
@@ -209,7 +212,7 @@ void MemberWriter::WriteWhole(Pending& member) {
         --jobsInFlight_;
         bytesInFlight_ -= job->input.size();
     }
-    const bool compressed = job && job->output.bytes.size() < header.originalSize;
+    const bool compressed = job && job->coded && job->output.bytes.size() < header.originalSize;
     std::memcpy(header.method, compressed ? "-lh5-" : "-lh0-", 6);
     header.packedSize = compressed ? static_cast<std::uint32_t>(job->output.bytes.size()) : header.originalSize;
     PatchHeader(member.headerBytes, header);

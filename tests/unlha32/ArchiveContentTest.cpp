@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <random>
+#include <sstream>
 
 #include "ArchiveChecks.h"
 
@@ -106,6 +107,9 @@ TEST_F(ArchiveContent, EncoderEdgeInputs) {
         // several pieces were written.
         {"random", RandomBytes(100000, 8)},
         {"random 3 MB", RandomBytes(3 << 20, 13)},
+        // After a long run without matches the search skips ahead; text that
+        // follows is still found and packed.
+        {"random then text", RandomBytes(60000, 14) + Words(60000, 15)},
         // Text across several pieces and many blocks.
         {"text 3 MB", Words(3 << 20, 9)},
         {"every byte value", Repeated(RandomBytes(256, 10) + Words(300, 11), 70000)},
@@ -114,6 +118,14 @@ TEST_F(ArchiveContent, EncoderEdgeInputs) {
 
     RoundTrip("corpus");
     EXPECT_NE(listing.find("-lh0-"), std::string::npos) << "random data should be stored";
+    // lhasa v: "mode uid/gid packed size ratio method crc stamp name".
+    const std::size_t line = listing.rfind('\n', listing.find("corpus/random then text")) + 1;
+    std::istringstream fields(listing.substr(line));
+    std::string mode, owner, method;
+    std::size_t packed = 0, size = 0;
+    fields >> mode >> owner >> packed >> size;
+    EXPECT_EQ(size, 120000u);
+    EXPECT_LT(packed, 60000u + 15000u) << "the text after the random bytes was not packed";
 }
 
 TEST_F(ArchiveContent, LinksAreStoredAsLinksAndNeverFollowed) {
