@@ -1,7 +1,6 @@
 #include "Huffman.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace unlha {
 namespace {
@@ -9,10 +8,9 @@ namespace {
 // Code lengths of an unlimited Huffman code for frequencies sorted ascending
 // (two queues: the leaves in order, and the joined nodes, which come out in
 // order of weight by themselves). Returns the longest length.
-int BuildLengths(const std::vector<std::uint32_t>& weight, std::vector<int>& length) {
-    const int n = static_cast<int>(weight.size());
-    std::vector<std::uint64_t> joined(n - 1);
-    std::vector<int> leafParent(n), joinedParent(n - 1);
+int BuildLengths(const std::uint32_t* weight, int n, int* length) {
+    std::uint64_t joined[kMaxSymbols];
+    int leafParent[kMaxSymbols], joinedParent[kMaxSymbols];
     int leaf = 0, next = 0;
     auto takeSmallest = [&](int node, std::uint64_t& sum) {
         if (leaf < n && (next >= node || weight[leaf] <= joined[next])) {
@@ -30,7 +28,7 @@ int BuildLengths(const std::vector<std::uint32_t>& weight, std::vector<int>& len
         joined[node] = sum;
     }
     // Depths from the root (the last joined node) down.
-    std::vector<int> depth(n - 1);
+    int depth[kMaxSymbols];
     depth[n - 2] = 0;
     for (int node = n - 3; node >= 0; --node) depth[node] = depth[joinedParent[node]] + 1;
     int longest = 0;
@@ -44,22 +42,26 @@ int BuildLengths(const std::vector<std::uint32_t>& weight, std::vector<int>& len
 }  // namespace
 
 int HuffmanLengths(const std::uint32_t* freq, int count, int maxBits, std::uint8_t* lengths) {
-    std::vector<int> symbols;
+    // Frequency above symbol in one number: sorted, the symbols of equal
+    // frequency stay in their order.
+    std::uint64_t byFrequency[kMaxSymbols];
+    int used = 0;
     for (int s = 0; s < count; ++s) {
         lengths[s] = 0;
-        if (freq[s] != 0) symbols.push_back(s);
+        if (freq[s] != 0) byFrequency[used++] = std::uint64_t{freq[s]} << 32 | static_cast<std::uint32_t>(s);
     }
-    const int used = static_cast<int>(symbols.size());
     if (used < 2) return used;
-    std::stable_sort(symbols.begin(), symbols.end(),
-                     [&](int a, int b) { return freq[a] < freq[b]; });
-    std::vector<std::uint32_t> weight(used);
-    for (int i = 0; i < used; ++i) weight[i] = freq[symbols[i]];
-    std::vector<int> length(used);
+    std::sort(byFrequency, byFrequency + used);
+    int symbols[kMaxSymbols], length[kMaxSymbols];
+    std::uint32_t weight[kMaxSymbols];
+    for (int i = 0; i < used; ++i) {
+        symbols[i] = static_cast<int>(byFrequency[i] & 0xFFFFFFFF);
+        weight[i] = static_cast<std::uint32_t>(byFrequency[i] >> 32);
+    }
     // Too deep a tree is rare (it takes Fibonacci-like counts); flattening the
     // counts until the tree fits costs next to nothing in size.
-    while (BuildLengths(weight, length) > maxBits) {
-        for (auto& w : weight) w = (w >> 1) | 1;
+    while (BuildLengths(weight, used, length) > maxBits) {
+        for (int i = 0; i < used; ++i) weight[i] = (weight[i] >> 1) | 1;
     }
     for (int i = 0; i < used; ++i) lengths[symbols[i]] = static_cast<std::uint8_t>(length[i]);
     return used;

@@ -11,6 +11,7 @@ namespace {
 // of that table (NT), and the position classes (NP); and the widths of the
 // counts that precede each table.
 constexpr int NC = 256 + MatchFinder::kMaxLength - MatchFinder::kMinLength + 1;
+static_assert(NC <= kMaxSymbols);
 constexpr int NT = 19;
 constexpr int NP = 14;
 constexpr int CBIT = 9;
@@ -115,7 +116,7 @@ struct Lh5Encoder::BlockCodes {
     std::uint32_t cFreq[NC], pFreq[NP];
     std::uint8_t cLen[NC], pLen[NP];
     std::uint16_t cCode[NC], pCode[NP];
-    int cUsed, pUsed;
+    BitString head;  // the item count and the tables, as they go before the items
 };
 
 Lh5Encoder::Lh5Encoder() : finder_(kMaxChain, kNiceLength) {}
@@ -139,6 +140,7 @@ bool Lh5Encoder::Encode(const std::uint8_t* data, std::size_t history, std::size
         }
     }
     BitWriter writer(out);
+    out.bytes.reserve(bits / 8 + 8);
     for (const BlockCodes& block : blocks_) WriteBlock(writer, block);
     writer.Finish();
     return true;
@@ -206,21 +208,23 @@ std::uint64_t Lh5Encoder::PrepareBlock(BlockCodes& block, std::size_t begin, std
         ++block.pFreq[cls];
         if (cls > 1) positionBits += static_cast<unsigned>(cls - 1);
     }
-    block.cUsed = HuffmanLengths(block.cFreq, NC, kMaxCodeLength, block.cLen);
-    block.pUsed = HuffmanLengths(block.pFreq, NP, kMaxCodeLength, block.pLen);
+    const int cUsed = HuffmanLengths(block.cFreq, NC, kMaxCodeLength, block.cLen);
+    const int pUsed = HuffmanLengths(block.pFreq, NP, kMaxCodeLength, block.pLen);
     HuffmanCodes(block.cLen, NC, block.cCode);
     HuffmanCodes(block.pLen, NP, block.pCode);
-    std::uint64_t bits = positionBits;
+    BitWriter head(block.head);
+    WriteHead(head, block, cUsed, pUsed);
+    head.Finish();
+    std::uint64_t bits = block.head.bitCount + positionBits;
     for (int s = 0; s < NC; ++s) bits += std::uint64_t{block.cFreq[s]} * block.cLen[s];
     for (int s = 0; s < NP; ++s) bits += std::uint64_t{block.pFreq[s]} * block.pLen[s];
     return bits;
 }
 
-void Lh5Encoder::WriteBlock(BitWriter& out, const BlockCodes& block) const {
+void Lh5Encoder::WriteHead(BitWriter& out, const BlockCodes& block, int cUsed, int pUsed) {
     const std::uint8_t* const cLen = block.cLen;
-    const std::uint8_t* const pLen = block.pLen;
     out.Put(16, static_cast<std::uint32_t>(block.end - block.begin));
-    if (block.cUsed >= 2) {
+    if (cUsed >= 2) {
         const int n = TrimmedCount(cLen, NC);
         LengthToken tokens[NC];
         const int tokenCount = LengthTokens(cLen, n, tokens);
@@ -247,12 +251,18 @@ void Lh5Encoder::WriteBlock(BitWriter& out, const BlockCodes& block) const {
         out.Put(CBIT, 0);
         out.Put(CBIT, SingleSymbol(block.cFreq, NC));
     }
-    if (block.pUsed >= 2) {
-        WriteSmallTable(out, pLen, NP, PBIT, -1);
+    if (pUsed >= 2) {
+        WriteSmallTable(out, block.pLen, NP, PBIT, -1);
     } else {
         out.Put(PBIT, 0);
         out.Put(PBIT, SingleSymbol(block.pFreq, NP));
     }
+}
+
+void Lh5Encoder::WriteBlock(BitWriter& out, const BlockCodes& block) const {
+    const std::uint8_t* const cLen = block.cLen;
+    const std::uint8_t* const pLen = block.pLen;
+    out.Append(block.head);
     for (std::size_t i = block.begin; i < block.end; ++i) {
         const std::uint32_t item = items_[i];
         const unsigned c = item & 0xFFFF;

@@ -22,7 +22,7 @@ public:
     // Encodes data[history, size) as whole blocks; data[0, history) is what came
     // before (only its last window is used). out receives the bits, unpadded, so
     // that the pieces of one member can be joined. Returns false, with out left
-    // empty, when the coded data alone would take more than bitLimit bits: data
+    // empty, when the coded blocks would take more than bitLimit bits: data
     // that does not shrink is not worth writing out.
     bool Encode(const std::uint8_t* data, std::size_t history, std::size_t size, std::uint64_t bitLimit,
                 BitString& out);
@@ -31,8 +31,9 @@ private:
     struct BlockCodes;
 
     void Parse(const std::uint8_t* data, std::size_t begin, std::size_t end);
-    // Builds the block's codes and returns the bits its items take with them.
+    // Builds the block's codes and head, and returns the bits the whole block takes.
     std::uint64_t PrepareBlock(BlockCodes& block, std::size_t begin, std::size_t end) const;
+    static void WriteHead(BitWriter& out, const BlockCodes& block, int cUsed, int pUsed);
     void WriteBlock(BitWriter& out, const BlockCodes& block) const;
 
     MatchFinder finder_;
