@@ -48,15 +48,16 @@ test-asan: build-asan
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
 # The tests whose code starts threads (a run's job, the archiver's compression
-# queue), under ThreadSanitizer. Qt itself is not built for it, so the window's
-# job thread is checked through the same job on a plain thread.
+# queue, the read-back of an archive in parts), under ThreadSanitizer. Qt
+# itself is not built for it, so the window's job thread is checked through the
+# same job on a plain thread.
 $(TSAN_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELKO_SANITIZE_THREAD=ON
 
 test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target backup_tests unlha32_tests unlha32
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target backup_tests unlha32_tests unlha32 archiver_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) \
-	    -R '^(BackupRun|unlha32)\.' -E 'Large'
+	    -R '^(BackupRun|unlha32|archiver)\.' -E 'Large'
 
 bench: build
 	bench/run-all.sh $(BUILD)

@@ -4,11 +4,18 @@
 #include <lhasa.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <system_error>
+#include <thread>
 
+#include "ArchiveCuts.h"
+#include "FileRange.h"
 #include "TreeWalk.h"
 #include "UniqueFd.h"
 
@@ -26,11 +33,61 @@ bool StillThere(const std::string& diskPath) {
     return lstat(diskPath.c_str(), &st) == 0 || errno != ENOENT;
 }
 
-struct ReaderParts {
-    std::unique_ptr<FILE, int (*)(FILE*)> file{nullptr, fclose};
-    std::unique_ptr<LHAInputStream, void (*)(LHAInputStream*)> stream{nullptr, lha_input_stream_free};
-    std::unique_ptr<LHAReader, void (*)(LHAReader*)> reader{nullptr, lha_reader_free};
+// liblhasa reads a part of the archive as if it were an archive of its own.
+int ReadRange(void* range, void* buffer, std::size_t size) {
+    return static_cast<int>(static_cast<FileRange*>(range)->Read(buffer, std::min<std::size_t>(size, INT_MAX)));
+}
+int SkipInRange(void* range, std::size_t bytes) {
+    return static_cast<FileRange*>(range)->Skip(bytes) ? 1 : 0;
+}
+void LeaveRangeOpen(void*) {}
+const LHAInputStreamType kRangeStream = {ReadRange, SkipInRange, LeaveRangeOpen};
+
+struct PartFindings {
+    std::vector<std::string> members;
+    std::vector<std::string> faults;
 };
+
+// Decodes every member of [begin, end), which must end where a member ends.
+PartFindings ReadPart(int fd, std::uint64_t begin, std::uint64_t end) {
+    PartFindings findings;
+    FileRange range(fd, begin, end);
+    const std::unique_ptr<LHAInputStream, void (*)(LHAInputStream*)> stream(
+        lha_input_stream_new(&kRangeStream, &range), lha_input_stream_free);
+    const std::unique_ptr<LHAReader, void (*)(LHAReader*)> reader(
+        stream ? lha_reader_new(stream.get()) : nullptr, lha_reader_free);
+    if (!reader) throw std::bad_alloc();
+    // Every folder once, as it is stored.
+    lha_reader_set_dir_policy(reader.get(), LHA_READER_DIR_PLAIN);
+    std::uint64_t nextMember = begin;
+    while (const LHAFileHeader* header = lha_reader_next_file(reader.get())) {
+        nextMember += header->raw_data_len + header->compressed_length;
+        std::string name =
+            Key(std::string(header->path ? header->path : "") + (header->filename ? header->filename : ""));
+        const bool hasData = std::strcmp(header->compress_method, LHA_COMPRESS_TYPE_DIR) != 0;
+        if (hasData && !lha_reader_check(reader.get(), nullptr, nullptr)) {
+            findings.faults.push_back(name + ": the data does not decode to what was packed (CRC error)");
+        }
+        findings.members.push_back(std::move(name));
+    }
+    // The reader stops quietly at anything it cannot read: what is left unread
+    // is a fault of its own, named from the first member not read.
+    if (range.Error()) {
+        findings.faults.push_back("byte " + std::to_string(nextMember) + ": " + std::strerror(range.Error()));
+    } else if (range.Position() != end) {
+        findings.faults.push_back("byte " + std::to_string(nextMember) + ": the archive cannot be read on from here");
+    }
+    return findings;
+}
+
+// Both cores decode at once; a part is a quarter of a core's share, so that
+// one slow part does not keep the others waiting.
+unsigned ReadingThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+constexpr unsigned kPartsPerThread = 4;
+// Below this an archive is read in one part: threads would cost more than they save.
+constexpr std::uint64_t kSplitFrom = 1 << 20;
 
 }  // namespace
 
@@ -95,25 +152,43 @@ bool ArchiveReadBack::WasLeftOut(const std::string& diskPath) const {
 }
 
 std::vector<std::string> ArchiveReadBack::Check(const std::string& archive) const {
-    std::vector<std::string> faults;
-    ReaderParts parts;
-    parts.file.reset(fopen(archive.c_str(), "rbe"));
-    if (!parts.file) return {archive + ": " + std::strerror(errno)};
-    parts.stream.reset(lha_input_stream_from_FILE(parts.file.get()));
-    if (parts.stream) parts.reader.reset(lha_reader_new(parts.stream.get()));
-    if (!parts.reader) return {archive + ": " + std::strerror(ENOMEM)};
-    // Every folder once, as it is stored.
-    lha_reader_set_dir_policy(parts.reader.get(), LHA_READER_DIR_PLAIN);
+    const UniqueFd file(open(archive.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (file.Get() < 0 || fstat(file.Get(), &st) != 0) return {archive + ": " + std::strerror(errno)};
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const unsigned threads = size >= kSplitFrom ? ReadingThreads() : 1;
+    std::vector<std::uint64_t> cuts = CutAtMembers(file.Get(), size, threads > 1 ? threads * kPartsPerThread : 1);
+    cuts.push_back(size);
 
-    std::unordered_set<std::string> found;
-    while (const LHAFileHeader* header = lha_reader_next_file(parts.reader.get())) {
-        const std::string name =
-            Key(std::string(header->path ? header->path : "") + (header->filename ? header->filename : ""));
-        found.insert(name);
-        const bool hasData = std::strcmp(header->compress_method, LHA_COMPRESS_TYPE_DIR) != 0;
-        if (hasData && !lha_reader_check(parts.reader.get(), nullptr, nullptr)) {
-            faults.push_back(name + ": the data does not decode to what was packed (CRC error)");
+    std::vector<PartFindings> parts(cuts.size() - 1);
+    std::atomic<std::size_t> nextPart = 0;
+    std::atomic<bool> outOfMemory = false;
+    auto readParts = [&] {
+        for (std::size_t k; (k = nextPart++) < parts.size();) {
+            try {
+                parts[k] = ReadPart(file.Get(), cuts[k], cuts[k + 1]);
+            } catch (const std::bad_alloc&) {
+                outOfMemory = true;
+            }
         }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < std::min<std::size_t>(threads, parts.size()); ++i) {
+        try {
+            helpers.emplace_back(readParts);
+        } catch (const std::system_error&) {
+            break;  // fewer threads only take longer
+        }
+    }
+    readParts();
+    for (std::thread& helper : helpers) helper.join();
+    if (outOfMemory) return {archive + ": " + std::strerror(ENOMEM)};
+
+    std::vector<std::string> faults;
+    std::unordered_set<std::string> found;
+    for (PartFindings& part : parts) {
+        faults.insert(faults.end(), part.faults.begin(), part.faults.end());
+        found.insert(part.members.begin(), part.members.end());
     }
     for (const auto& [name, diskPath] : expected_) {
         // An entry removed while the run packed it is not missing.

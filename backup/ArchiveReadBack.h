@@ -3,7 +3,8 @@
 // an independent decoder (liblhasa, not our own archiver's code), every
 // member decompressed and its CRC checked, and every member the run packed
 // must be there. Members the archive holds beyond those (an earlier run of
-// the same minute) are fine.
+// the same minute) are fine. A large archive is cut where members begin and
+// its parts are decoded on all cores at once.
 
 #include <sys/types.h>
 
