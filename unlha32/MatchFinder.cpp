@@ -20,6 +20,12 @@ inline unsigned CommonLength(const std::uint8_t* a, const std::uint8_t* b, unsig
     return len;
 }
 
+inline std::uint16_t Load16(const std::uint8_t* p) {
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
 }  // namespace
 
 MatchFinder::MatchFinder(unsigned maxChain, unsigned niceLength)
@@ -59,9 +65,9 @@ Match MatchFinder::Find(std::uint32_t i, unsigned atLeast) {
     // Candidate 0 and anything from an earlier buffer lie beyond the window.
     while (pos - candidate <= kMaxDistance && chain-- > 0) {
         const std::uint8_t* const match = data_ + (candidate - base_);
-        // Only a candidate that agrees at the byte that would make it longer,
-        // and at its start, is worth comparing in full.
-        if (match[bestLength] == cur[bestLength] && match[0] == cur[0] && match[1] == cur[1]) {
+        // Only a candidate that agrees at the two bytes that would make it
+        // longer, and at its start, is worth comparing in full.
+        if (Load16(match + bestLength - 1) == Load16(cur + bestLength - 1) && Load16(match) == Load16(cur)) {
             const unsigned len = CommonLength(match, cur, limit);
             if (len > bestLength) {
                 bestLength = len;
