@@ -80,8 +80,8 @@ PartFindings ReadPart(int fd, std::uint64_t begin, std::uint64_t end) {
     return findings;
 }
 
-// Both cores decode at once; a part is a quarter of a core's share, so that
-// one slow part does not keep the others waiting.
+// Every core (up to eight) decodes at once; a part is a quarter of a core's
+// share, so that one slow part does not keep the others waiting.
 unsigned ReadingThreads() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
