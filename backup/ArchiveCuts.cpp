@@ -28,13 +28,15 @@ std::vector<Member> Members(int fd, std::uint64_t size) {
     std::uint8_t header[kHeaderStart];
     while (range.Position() < size) {
         const std::uint64_t offset = range.Position();
-        if (range.Read(header, sizeof header) != static_cast<long>(sizeof header) || header[0] == 0) break;
+        // The end mark, a single 0, is shorter than any header.
+        if (range.Read(header, sizeof header) != static_cast<long>(sizeof header)) break;
         const std::uint32_t packed = Little(header + 7, 4);
         const std::uint32_t original = Little(header + 11, 4);
         std::uint64_t length = 0;
         switch (header[20]) {
             case 0:
             case 1:  // a one-byte header size after which the data (and, level 1, extensions) follow
+                if (header[0] == 0) return members;
                 length = 2u + header[0] + std::uint64_t{packed};
                 break;
             case 2:  // a two-byte size of the whole header, extensions included

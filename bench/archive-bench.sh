@@ -6,8 +6,9 @@
 # to both. The library's own time (Unlha called directly, without the tool's
 # start-up, retention, counting walk and read-back) is printed beside the
 # tool's, and so is the read-back alone (`lhasa t`: the same decoder, liblhasa,
-# that the run reads its archive back with). Goal: the whole run, read-back
-# included, at most 0.6x the time of `tar | gzip -6` on the small files.
+# on one core, where the run reads its archive back in parts on all cores).
+# Goal: the whole run, read-back included, at most 0.6x the time of
+# `tar | gzip -6` on the small files.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
