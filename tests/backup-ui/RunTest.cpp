@@ -5,8 +5,10 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -169,10 +171,19 @@ private slots:
         settings.ForceDeleteEnabled = true;
         window.ShowSettings(settings);
 
+        // The first of the 40 folders gone: a fortieth of the way. Looked for
+        // every millisecond, so that the click comes long before the end.
+        const auto aFolderIsGone = [&] {
+            for (int k = 0; k < kOldFiles / 500; ++k)
+                if (!std::filesystem::exists(oldMonth + "01/0930/Docs/" + std::to_string(k))) return true;
+            return false;
+        };
         int leftAtTheClick = 0;
         const int outcome = RunToTheEnd(f, [&] {
             f.Find<QToolButton>("BtnExec")->click();
-            QTRY_VERIFY_WITH_TIMEOUT(FilesBelow(oldMonth) < kOldFiles, 20000);
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!aFolderIsGone() && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             f.Find<QPushButton>("BitBtn1")->click();
             leftAtTheClick = FilesBelow(oldMonth);
         });
