@@ -49,8 +49,8 @@ std::string BackupRun::RecordArchiver() {
 
 bool BackupRun::SaveLog() {
     if (log_.SaveLog(LogFileName)) return true;
-    std::fprintf(stderr, "VelkoBackup: the run log %s cannot be written; this run's lines are beside it\n",
-                 LogFileName.c_str());
+    std::fprintf(stderr, "VelkoBackup: the run log %s cannot be written; %s\n", LogFileName.c_str(),
+                 log_.KeptAside() ? "this run's lines are beside it" : "this run's lines are lost");
     return false;
 }
 

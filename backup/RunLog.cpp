@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "AtomicFile.h"
 #include "FileSystem.h"
 #include "FolderLock.h"
@@ -52,7 +54,7 @@ bool RunLog::SaveLog(const std::string& fileName) {
     FileContent old = ReadWholeFile(target);
     if (old.state == FileState::Unreadable) {
         // Never written over: the earlier runs' blocks in it would be lost.
-        KeepAside(fileName, firstNew);
+        keptAside_ = KeepAside(fileName, firstNew);
         return false;
     }
     // What the file holds now stays: other processes may have added their runs.
@@ -60,7 +62,7 @@ bool RunLog::SaveLog(const std::string& fileName) {
     if (!content.empty() && content.back() != '\n') content += "\r\n";
     AppendLines(content, firstNew);
     if (!ReplaceFile(target, content)) {
-        KeepAside(fileName, firstNew);
+        keptAside_ = KeepAside(fileName, firstNew);
         return false;
     }
     syncedFile_ = fileName;
@@ -75,13 +77,24 @@ void RunLog::AppendLines(std::string& content, std::size_t first) const {
     }
 }
 
-void RunLog::KeepAside(const std::string& fileName, std::size_t first) const {
+bool RunLog::KeepAside(const std::string& fileName, std::size_t first) {
     std::string content;
     AppendLines(content, first);
-    const std::string stem = fileName.ends_with(".log") ? fileName.substr(0, fileName.size() - 4) : fileName;
-    const UniqueFd file(open((stem + "-unsaved-" + std::to_string(getpid()) + ".log").c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (file.Get() >= 0 && WriteAll(file.Get(), content)) fsync(file.Get());
+    if (asideFile_.empty()) {
+        // A name of its own: a file of an earlier process with the same number
+        // is never written over.
+        const std::string stem =
+            (fileName.ends_with(".log") ? fileName.substr(0, fileName.size() - 4) : fileName) + "-unsaved-" +
+            std::to_string(getpid());
+        for (int n = 1; asideFile_.empty() && n < 100; ++n) {
+            const std::string name = n == 1 ? stem + ".log" : stem + "-" + std::to_string(n) + ".log";
+            const UniqueFd file(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+            if (file.Get() >= 0) asideFile_ = name;
+            else if (errno != EEXIST) return false;
+        }
+    }
+    // Every save that fails again holds all the lines not yet saved.
+    return !asideFile_.empty() && ReplaceFile(asideFile_, content);
 }
 
 }  // namespace velko

@@ -29,17 +29,22 @@ public:
     // since are appended to what the file holds now; otherwise all lines are.
     // A file that is a link is written through it. False when the file cannot
     // be read or written: it is then left as it is, and the new lines are kept
-    // in a file beside it, "yymm-unsaved-<process>.log".
+    // in a file beside it, "yymm-unsaved-<process>.log" (with "-2" and so on
+    // after it should that name be taken).
     bool SaveLog(const std::string& fileName);
+    // Whether the last save that failed kept the lines beside the file.
+    bool KeptAside() const { return keptAside_; }
 
 private:
     void AppendLines(std::string& content, std::size_t first) const;
-    void KeepAside(const std::string& fileName, std::size_t first) const;
+    bool KeepAside(const std::string& fileName, std::size_t first);
 
     std::vector<std::string> lines_;
     Listener listener_;
     std::string syncedFile_;     // the file whose content includes lines_[0, syncedCount_)
     std::size_t syncedCount_ = 0;
+    std::string asideFile_;  // where this process keeps the lines it could not save
+    bool keptAside_ = false;
 };
 
 }  // namespace velko

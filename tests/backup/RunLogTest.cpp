@@ -77,6 +77,23 @@ TEST(RunLog, AnUnreadableLogIsKeptAndTheBlockGoesBeside) {
               "START=A\r\nEND=A\r\n");
 }
 
+// A kept file of an earlier process with the same number stays as it is; a
+// second save that fails keeps every line not yet saved.
+TEST(RunLog, KeptLinesNeverReplaceAnotherProcesssAndAllStayTogether) {
+    TempFolder temp;
+    temp.MakeFolder("2403.log");
+    const std::string earlier = temp.Write("2403-unsaved-" + std::to_string(getpid()) + ".log", "earlier\r\n");
+    RunLog log;
+    log.AddLine("START=A");
+    EXPECT_FALSE(log.SaveLog(temp.Path() + "2403.log"));
+    EXPECT_TRUE(log.KeptAside());
+    log.AddLine("END=A");
+    EXPECT_FALSE(log.SaveLog(temp.Path() + "2403.log"));
+    EXPECT_EQ(ReadFile(earlier), "earlier\r\n");
+    EXPECT_EQ(ReadFile(temp.Path() + "2403-unsaved-" + std::to_string(getpid()) + "-2.log"),
+              "START=A\r\nEND=A\r\n");
+}
+
 TEST(RunLog, ALogThatIsALinkIsWrittenThroughIt) {
     TempFolder temp;
     const std::string real = temp.Write("kept/2403.log", "old\r\n");
