@@ -12,12 +12,7 @@ source "$here/faithful-copy-lib.sh"
 if [ "$(id -u)" != 0 ]; then echo "SKIP: needs root to mount file systems and to act as nobody"; exit 77; fi
 scratch=$(mktemp -d)
 loop=""
-cleanup() {
-    for m in "$scratch/exfat" "$scratch/full"; do if mountpoint -q "$m"; then umount "$m"; fi; done
-    if [ -n "$loop" ]; then losetup -d "$loop"; fi
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
+trap 'release_scratch "$scratch/exfat" "$scratch/full"' EXIT
 chmod 0755 "$scratch"
 as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 

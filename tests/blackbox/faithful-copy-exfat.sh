@@ -9,12 +9,7 @@ source "$here/faithful-copy-lib.sh"
 if [ "$(id -u)" != 0 ]; then echo "SKIP: needs root to mount a file system"; exit 77; fi
 scratch=$(mktemp -d)
 loop=""
-cleanup() {
-    if mountpoint -q "$scratch/exfat"; then umount "$scratch/exfat"; fi
-    if [ -n "$loop" ]; then losetup -d "$loop"; fi
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
+trap 'release_scratch "$scratch/exfat"' EXIT
 mkdir -p "$scratch/data"
 if ! mount_exfat "$scratch/exfat" "$scratch/exfat.img"; then
     echo "SKIP: no loop device or FUSE here"

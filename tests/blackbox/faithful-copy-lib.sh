@@ -23,6 +23,15 @@ mount_exfat() {
     loop=$(losetup -f --show "$2" 2>/dev/null) && mount.exfat-fuse "$loop" "$1" >/dev/null 2>&1
 }
 
+# Usage: release_scratch MOUNTPOINT...: for the EXIT trap. Unmounts those of
+# the folders that are mounted, detaches $loop if one was set up, and removes
+# $scratch.
+release_scratch() {
+    for m in "$@"; do if mountpoint -q "$m"; then umount "$m"; fi; done
+    if [ -n "${loop:-}" ]; then losetup -d "$loop"; fi
+    rm -rf "$scratch"
+}
+
 # Usage: make_program FOLDER BIN_DIR DESTINATION SOURCE
 make_program() {
     mkdir -p "$1"
