@@ -112,7 +112,8 @@ void SourceWalk::Add(const std::string& source, const std::string& prefix) {
     const velko::UniqueFd folder(open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
     if (folder.Get() < 0 || fstat(folder.Get(), &st) != 0) {
-        throw UnlhaError(UNLHA_ERROR_SOURCE_MISSING, source, "no such folder");
+        // It was there a moment ago: the system tells why it cannot be opened.
+        throw UnlhaError(UNLHA_ERROR_SOURCE_MISSING, source, errno);
     }
     if (skip_(st)) return;
     if (!prefix.empty()) {

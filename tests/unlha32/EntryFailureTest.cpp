@@ -100,7 +100,11 @@ TEST_F(EntryFailure, UnreadableFileAndUnlistableFolderAsAnOrdinaryUser) {
         std::string report;
         const int32_t result = RunUnlha(AddCommand(archive, source.Path(), "Docs/"), &report);
         std::ofstream(reportFile) << report;
-        _exit(result == UNLHA_ERROR_ENTRIES_LEFT_OUT ? 0 : 1);
+        // A source that exists but cannot be opened is named with its reason.
+        std::string closedReport;
+        const int32_t closed = RunUnlha(AddCommand(archive, source.Path() + "Docs/", "closed/"), &closedReport);
+        std::ofstream(reportFile + ".closed") << closedReport;
+        _exit(result == UNLHA_ERROR_ENTRIES_LEFT_OUT && closed == UNLHA_ERROR_SOURCE_MISSING ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -112,6 +116,8 @@ TEST_F(EntryFailure, UnreadableFileAndUnlistableFolderAsAnOrdinaryUser) {
     EXPECT_EQ(Lines(ReadFile(reportFile)),
               (std::set<std::string>{secret + denied, source.Path() + "Docs/closed/" + denied}));
     EXPECT_EQ(Keys(), (std::vector<std::string>{"Docs", "Docs/a.txt", "Docs/open", "Docs/open/z.txt"}));
+    EXPECT_EQ(Lines(ReadFile(reportFile + ".closed")),
+              (std::set<std::string>{source.Path() + "Docs/closed/" + denied}));
 }
 
 TEST_F(EntryFailure, ExcludedFolderIsLeftOutWhereverTheWalkMeetsIt) {
