@@ -53,13 +53,15 @@ bool BackupJob::MakeBackup() {
     walk_.ExcludeFolder(target);
     for (const std::string& cell : settings.Sources) {
         if (cell.empty()) continue;
-        // A source gone since the check is told of by the copy or the archiver.
+        // A source gone since the check is told of by the copy or the archiver,
+        // and so is one in the destination, which is not walked through at all.
         const std::string source = WithTrailingSlash(cell);
-        if (IsExistingFolder(source) && !walk_.CountFiles(source)) return false;
+        if (IsExistingFolder(source) && !IsSameOrInside(source, root) && !walk_.CountFiles(source)) return false;
     }
-    const bool completed = settings.UseArchive
-                               ? PackSources(plan_, target, backupMoment, archiver_, abortRequested_, failures_)
-                               : CopySources(root, target);
+    const bool completed =
+        (settings.UseArchive ? PackSources(plan_, target, backupMoment, archiver_, abortRequested_, failures_)
+                             : CopySources(root, target)) &&
+        SyncToDisk(target);
     failures_.Finish();
     return completed && failures_.Count() == 0;
 }
@@ -98,12 +100,12 @@ bool BackupJob::CopySources(const std::string& root, const std::string& targetFo
             if (IsDestinationWide(error)) return false;
         }
     }
-    return SyncToDisk(targetFolder);
+    return true;
 }
 
-// What was copied is on disk before the run may call itself done: one sync of
+// What was written is on disk before the run may call itself done: one sync of
 // the destination's file system, so that a disk pulled out right after the
-// success line holds the backup.
+// success line holds the backup, its day folders included.
 bool BackupJob::SyncToDisk(const std::string& targetFolder) {
     const UniqueFd folder(open(targetFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.Get() >= 0 && syncfs(folder.Get()) == 0) return true;
