@@ -115,10 +115,11 @@ bool ForceFolders(const std::string& path) {
         return false;
     }
     if (IsExistingFolder(path)) return true;
-    // Make each missing level from the top down; the last refusal tells why.
-    int refusal = ENOTDIR;
+    // Make each missing level from the top down. The first refusal tells why:
+    // the levels below it then fail only for want of it.
+    int refusal = 0;
     const auto make = [&refusal](const std::string& folder) {
-        if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) refusal = errno;
+        if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST && refusal == 0) refusal = errno;
     };
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
          slash = path.find('/', slash + 1)) {
@@ -126,7 +127,7 @@ bool ForceFolders(const std::string& path) {
     }
     make(path);
     if (IsExistingFolder(path)) return true;
-    errno = refusal;
+    errno = refusal != 0 ? refusal : ENOTDIR;
     return false;
 }
 
