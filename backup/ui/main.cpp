@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <optional>
 
 #include <QCoreApplication>
 
@@ -23,8 +24,16 @@
 
 namespace {
 
-int RunWithWindows(int& argc, char** argv, bool autoMode, velko::ArchiverBinding& archiver,
-                   const velko::Clock& clock) {
+// Without a display: a core application only, no window and no platform plugin.
+int RunUnattendedWithoutWindows(int& argc, char** argv, velko::ArchiverBinding& archiver,
+                                const velko::Clock& clock) {
+    QCoreApplication application(argc, argv);
+    return static_cast<int>(velko::RunWithoutWindows(velko::ExeFolder(), clock, archiver));
+}
+
+// Nothing when the windows module cannot be loaded.
+std::optional<int> RunWithWindows(int& argc, char** argv, bool autoMode, velko::ArchiverBinding& archiver,
+                                  const velko::Clock& clock) {
     const std::string module = velko::ExeFolder() + kWindowsModule;
     // Never unloaded: Qt keeps handlers in it until the program ends.
     void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -32,7 +41,7 @@ int RunWithWindows(int& argc, char** argv, bool autoMode, velko::ArchiverBinding
         handle ? reinterpret_cast<VelkoBackupWithWindowsEntry>(dlsym(handle, "VelkoBackupWithWindows")) : nullptr;
     if (!entry) {
         std::fprintf(stderr, "VelkoBackup: the windows cannot be loaded: %s\n", dlerror());
-        return static_cast<int>(velko::RunOutcome::Refused);
+        return std::nullopt;
     }
     return entry(&argc, argv, autoMode, &archiver, &clock);
 }
@@ -45,9 +54,9 @@ int main(int argc, char* argv[]) {
     velko::ArchiverBinding archiver;
     velko::SystemClock clock;
 
-    if (autoMode && !velko::DisplayNamed()) {
-        QCoreApplication application(argc, argv);
-        return static_cast<int>(velko::RunWithoutWindows(velko::ExeFolder(), clock, archiver));
-    }
-    return RunWithWindows(argc, argv, autoMode, archiver, clock);
+    if (autoMode && !velko::DisplayNamed()) return RunUnattendedWithoutWindows(argc, argv, archiver, clock);
+    if (const std::optional<int> outcome = RunWithWindows(argc, argv, autoMode, archiver, clock)) return *outcome;
+    // A scheduled backup still runs when its windows cannot be shown.
+    if (autoMode) return RunUnattendedWithoutWindows(argc, argv, archiver, clock);
+    return static_cast<int>(velko::RunOutcome::Refused);
 }

@@ -71,7 +71,16 @@ ends=$(grep -c '^END=' "$log")
 awk '/^START=/ { if (open) bad = 1; open = 1 } /^END=/ { if (!open) bad = 1; open = 0 }
      END { exit bad || open }' "$log" || fail "concurrent runs interleaved their blocks"
 
+# A display named but no windows module beside the program: the scheduled
+# backup still runs, without windows.
+rm -rf "$scratch/backup/"*
+status=0
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:99 timeout 120 "$program/VelkoBackup" /AUTO 2>/dev/null || status=$?
+[ "$status" = 0 ] || fail "exit status $status with a display named and no windows module"
+[ "$(grep -c '^START=' "$log")" = 6 ] || fail "no run with a display named and no windows module"
+
 # A backup that fails exits 1: an ordinary user whose destination is not theirs.
+rm -rf "$scratch/backup/"*
 chmod 0755 "$scratch"
 chown -R nobody "$program"
 status=0
@@ -79,6 +88,8 @@ setpriv --reuid=nobody --regid=nogroup --clear-groups \
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program/VelkoBackup" /AUTO || status=$?
 [ "$status" = 1 ] || fail "exit status $status of a failed backup"
 tail -n 3 "$log" | head -n 1 | grep -q $'^	バックアップの作成に失敗しました' || fail "no failure line: $(tail -n 4 "$log")"
+tail -n 4 "$log" | head -n 1 | grep -q $'^\t'"$scratch/backup/.* を作成できません: Permission denied" ||
+    fail "the failure is not named with its path and reason: $(tail -n 4 "$log")"
 chown -R root "$program"
 
 # A run the settings check refuses exits 2.
