@@ -45,6 +45,13 @@ void MakeFolders(const std::string& folder) {
     }
 }
 
+// A folder on the way that may not be searched (another user's data folder)
+// means the file is not there, never an error.
+bool Exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
 }  // namespace
 
 FolderEnvironment ReadFolderEnvironment(const std::string& exeFolder) {
@@ -84,7 +91,7 @@ ProgramFolders PrepareProgramFolders(const std::string& exeFolder) {
 std::string FindHelpFile(const std::string& exeFolder, const std::string& fileName,
                          const FolderEnvironment& env) {
     const std::string beside = WithTrailingSlash(exeFolder) + fileName;
-    if (std::filesystem::exists(beside)) return beside;
+    if (Exists(beside)) return beside;
     const std::string_view dataDirs = env.DataDirs.empty() ? kDefaultDataDirs : env.DataDirs;
     for (std::size_t start = 0; start <= dataDirs.size();) {
         std::size_t end = dataDirs.find(':', start);
@@ -92,11 +99,18 @@ std::string FindHelpFile(const std::string& exeFolder, const std::string& fileNa
         const std::string_view dir = dataDirs.substr(start, end - start);
         if (dir.starts_with('/')) {
             const std::string candidate = WithTrailingSlash(dir) + std::string(kHelpDataFolder) + fileName;
-            if (std::filesystem::exists(candidate)) return candidate;
+            if (Exists(candidate)) return candidate;
         }
         start = end + 1;
     }
     return beside;
+}
+
+// A folder on the way that may not be searched (another user's data folder)
+// means the file is not there, never an error.
+bool Exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
 }
 
 std::string FindHelpFile(const std::string& exeFolder, const std::string& fileName) {
