@@ -83,7 +83,9 @@ fi
 # run (another minute's archive, in the same day folder) removes it.
 head -c 150000000 /dev/urandom > "$home/big.bin"
 chown nobody:nogroup "$home/big.bin"
-run_as_user &
+# Started without a shell or timeout between: the process killed is the writer.
+setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program/VelkoBackup" /AUTO &
 runner=$!
 temporary=""
 for _ in $(seq 600); do
@@ -93,6 +95,7 @@ for _ in $(seq 600); do
 done
 kill -9 "$runner" 2>/dev/null || true
 wait "$runner" 2>/dev/null || true
+kill -0 "$runner" 2>/dev/null && fail "the writer outlived its kill"
 if [ -z "$temporary" ] || [ ! -e "$temporary" ]; then
     fail "no temporary left by the killed run"
 else
