@@ -22,8 +22,11 @@ struct ContentResult {
     FailedSide side;
 };
 
-ContentResult Copied(std::int64_t result, bool writeFailed) {
-    if (result >= 0) return {true, FailedSide::None};
+// Copies a range and tells which side failed. (The side is known only once
+// the copy has run, so it must not be read in the same call as the copy.)
+ContentResult CopiedRange(int in, off_t* inOffset, int out, off_t* outOffset, std::uint64_t size) {
+    bool writeFailed = false;
+    if (CopyRange(in, inOffset, out, outOffset, size, &writeFailed) >= 0) return {true, FailedSide::None};
     return {false, writeFailed ? FailedSide::Target : FailedSide::Source};
 }
 
@@ -44,9 +47,7 @@ ContentResult CopyExtents(int in, int out, off_t end) {
         if (hole < 0) return {false, FailedSide::Source};
         off_t inAt = data;
         off_t outAt = data;
-        bool writeFailed = false;
-        const ContentResult piece = Copied(
-            CopyRange(in, &inAt, out, &outAt, static_cast<std::uint64_t>(hole - data), &writeFailed), writeFailed);
+        const ContentResult piece = CopiedRange(in, &inAt, out, &outAt, static_cast<std::uint64_t>(hole - data));
         if (!piece.ok) return piece;
         data = hole;
     }
@@ -59,8 +60,7 @@ ContentResult CopyContent(int in, int out, const struct stat& st) {
     if (HasHoles(st)) return CopyExtents(in, out, st.st_size);
     // To the end of the file as it is now, whatever size it reported: files
     // like /proc ones report 0.
-    bool writeFailed = false;
-    return Copied(CopyRange(in, nullptr, out, nullptr, UINT64_MAX, &writeFailed), writeFailed);
+    return CopiedRange(in, nullptr, out, nullptr, UINT64_MAX);
 }
 
 CopyResult Failed(FailedSide side, std::int64_t size = 0) {
