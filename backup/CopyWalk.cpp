@@ -94,7 +94,10 @@ public:
         if (result.size > kLargeFile || walk_.copiedCount_ % 4 == 0) walk_.view_.SetGaugePosition(walk_.copiedCount_);
         if (result.ok) return true;
         walk_.failures_.Add(CannotCopy(entry.path, result.error));
-        return !(result.side == FailedSide::Target && IsDestinationWide(result.error));
+        // FUSE file systems that hold no FIFOs (exFAT) refuse one with EIO:
+        // that concerns the entry, not the destination as a whole.
+        const bool fifoRefused = entry.kind == EntryKind::Other && result.error == EIO;
+        return !(result.side == FailedSide::Target && IsDestinationWide(result.error) && !fifoRefused);
     }
 
     // A source folder that cannot be opened or listed to its end.
