@@ -36,12 +36,17 @@ if mount_exfat "$scratch/exfat" "$scratch/exfat.img"; then
     echo private > "$src/sub/private.txt"; chmod 0600 "$src/sub/private.txt"
     echo later > "$src/sub/z-after.txt"
     ln -s before.txt "$src/link"
+    mkfifo "$src/pipe"
     make_program "$scratch/p-exfat" "$bin" "$scratch/exfat" "$src"
     run "$scratch/p-exfat"
     [ "$status" = 1 ] || fail "exFAT: exit status $status"
     expect_line "$scratch/p-exfat" $'^\t.*/shots/shot 10:00.png をコピーできません: ' "exFAT"
     expect_line "$scratch/p-exfat" $'^\t.*/shots/link をコピーできません: ' "exFAT"
+    expect_line "$scratch/p-exfat" $'^\t.*/shots/pipe をコピーできません: ' "exFAT"
     expect_line "$scratch/p-exfat" $'^\tバックアップの作成に失敗しました' "exFAT"
+    # Those three and nothing else: the 0600 file's bits fail nothing.
+    refused=$(grep -c 'をコピーできません' "$scratch/p-exfat/log/"*.log || true)
+    [ "$refused" = 3 ] || fail "exFAT: $refused failure lines, not 3: $(log_of "$scratch/p-exfat")"
     copy=$(find_copy "$scratch/exfat" shots)
     for f in before.txt sub/private.txt sub/z-after.txt; do
         cmp -s "$src/$f" "$copy/$f" || fail "exFAT: $f was not copied"
@@ -55,12 +60,18 @@ fi
 mkdir -p "$scratch/full" "$scratch/big"
 mount -t tmpfs -o size=1m tmpfs "$scratch/full"
 head -c 3000000 /dev/urandom > "$scratch/big/large.bin"
+mkdir -p "$scratch/after"
+echo small > "$scratch/after/small.txt"
 make_program "$scratch/p-full" "$bin" "$scratch/full" "$scratch/big"
+echo "FROM01=$scratch/after" >> "$scratch/p-full/VelkoBackup.INI"
 run "$scratch/p-full"
 [ "$status" = 1 ] || fail "full disk: exit status $status"
 expect_line "$scratch/p-full" $'large.bin をコピーできません: No space left on device' "full disk"
 expect_line "$scratch/p-full" $'^END=' "full disk"
 [ -z "$(find "$scratch/full" -name large.bin)" ] || fail "full disk: a partial copy was left behind"
+[ -z "$(find "$scratch/full" -name small.txt)" ] || fail "full disk: the run went on to the next source"
+refused=$(grep -c 'をコピーできません' "$scratch/p-full/log/"*.log || true)
+[ "$refused" = 1 ] || fail "full disk: $refused failure lines, not 1: $(log_of "$scratch/p-full")"
 
 # An ordinary user: a file and a folder they may not read are named, and
 # everything else is copied.
@@ -69,7 +80,10 @@ mkdir -p "$src/secret" "$src/docs" "$scratch/b-user"
 echo mine > "$src/docs/mine.txt"
 echo root > "$src/root-only.txt"; chmod 0600 "$src/root-only.txt"
 echo hidden > "$src/secret/x"; chmod 0700 "$src/secret"
+mkdir -p "$scratch/mail"
+echo letter > "$scratch/mail/letter.txt"
 make_program "$scratch/p-user" "$bin" "$scratch/b-user" "$src"
+echo "FROM01=$scratch/mail" >> "$scratch/p-user/VelkoBackup.INI"
 chown -R nobody "$scratch/p-user" "$scratch/b-user" "$src/docs"
 run "$scratch/p-user" "${as_nobody[@]}"
 [ "$status" = 1 ] || fail "unreadable entries: exit status $status"
@@ -77,6 +91,8 @@ expect_line "$scratch/p-user" $'^\t.*/home/root-only.txt をコピーできま�
 expect_line "$scratch/p-user" $'^\t.*/home/secret/ をコピーできません: Permission denied' "unlistable folder"
 copy=$(find_copy "$scratch/b-user" home)
 cmp -s "$src/docs/mine.txt" "$copy/docs/mine.txt" || fail "unreadable entries: the rest was not copied"
+cmp -s "$scratch/mail/letter.txt" "$(find_copy "$scratch/b-user" mail)/letter.txt" ||
+    fail "unreadable entries: the next source was not copied"
 
 # A month's log the user may not read is never written over: its blocks stay,
 # this run's block is kept beside it, and the run says so by its exit status.
