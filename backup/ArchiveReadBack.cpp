@@ -49,7 +49,7 @@ struct PartFindings {
 };
 
 // Decodes every member of [begin, end), which must end where a member ends.
-PartFindings ReadPart(int fd, std::uint64_t begin, std::uint64_t end) {
+PartFindings ReadPart(int fd, std::uint64_t begin, std::uint64_t end, const std::atomic<bool>& abortRequested) {
     PartFindings findings;
     FileRange range(fd, begin, end);
     const std::unique_ptr<LHAInputStream, void (*)(LHAInputStream*)> stream(
@@ -60,7 +60,7 @@ PartFindings ReadPart(int fd, std::uint64_t begin, std::uint64_t end) {
     // Every folder once, as it is stored.
     lha_reader_set_dir_policy(reader.get(), LHA_READER_DIR_PLAIN);
     std::uint64_t nextMember = begin;
-    while (const LHAFileHeader* header = lha_reader_next_file(reader.get())) {
+    while (const LHAFileHeader* header = abortRequested ? nullptr : lha_reader_next_file(reader.get())) {
         nextMember += header->raw_data_len + header->compressed_length;
         std::string name =
             Key(std::string(header->path ? header->path : "") + (header->filename ? header->filename : ""));
@@ -114,6 +114,7 @@ public:
 
     // What cannot be listed now is not expected; the archiver reports it.
     bool Failure(const std::string&, int) override { return true; }
+    bool StopRequested() const override { return check_.abortRequested_; }
 
 private:
     void Expect(const WalkEntry& entry) { check_.expected_[Key(prefix_ + std::string(entry.relative))] = entry.path; }
@@ -122,7 +123,8 @@ private:
     const std::string prefix_;
 };
 
-ArchiveReadBack::ArchiveReadBack(const std::string& excludedFolder) {
+ArchiveReadBack::ArchiveReadBack(const std::string& excludedFolder, const std::atomic<bool>& abortRequested)
+    : abortRequested_(abortRequested) {
     struct stat st {};
     hasExcluded_ = stat(excludedFolder.c_str(), &st) == 0;
     excludedDevice_ = st.st_dev;
@@ -166,7 +168,7 @@ std::vector<std::string> ArchiveReadBack::Check(const std::string& archive) cons
     auto readParts = [&] {
         for (std::size_t k; (k = nextPart++) < parts.size();) {
             try {
-                parts[k] = ReadPart(file.Get(), cuts[k], cuts[k + 1]);
+                parts[k] = ReadPart(file.Get(), cuts[k], cuts[k + 1], abortRequested_);
             } catch (const std::bad_alloc&) {
                 outOfMemory = true;
             }
@@ -182,6 +184,7 @@ std::vector<std::string> ArchiveReadBack::Check(const std::string& archive) cons
     }
     readParts();
     for (std::thread& helper : helpers) helper.join();
+    if (abortRequested_) return {};
     if (outOfMemory) return {archive + ": " + std::strerror(ENOMEM)};
 
     std::vector<std::string> faults;

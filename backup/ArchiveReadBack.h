@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <unordered_set>
@@ -18,8 +19,9 @@ namespace velko {
 class ArchiveReadBack {
 public:
     // The folder that the archiver leaves out wherever it meets it (the
-    // destination); nothing in it is expected.
-    explicit ArchiveReadBack(const std::string& excludedFolder);
+    // destination); nothing in it is expected. The walks and the reading stop
+    // soon after abortRequested is set.
+    ArchiveReadBack(const std::string& excludedFolder, const std::atomic<bool>& abortRequested);
 
     // Expects what lies below the source folder now, named below prefix
     // ("Docs/", or "" for the contents only), as the archiver stores it.
@@ -29,7 +31,7 @@ public:
     void LeftOut(const std::string& diskPath);
 
     // Reads the archive back; one line for every fault ("<member>: <reason>"),
-    // none when the archive is sound and complete.
+    // none when the archive is sound and complete, or when it was stopped.
     std::vector<std::string> Check(const std::string& archive) const;
 
 private:
@@ -37,6 +39,7 @@ private:
 
     bool WasLeftOut(const std::string& diskPath) const;
 
+    const std::atomic<bool>& abortRequested_;
     bool hasExcluded_ = false;
     dev_t excludedDevice_ = 0;
     ino_t excludedInode_ = 0;

@@ -65,7 +65,7 @@ bool PackSources(const JobPlan& plan, const std::string& targetFolder, DateTime 
     // The destination is left out wherever the archiver meets it: below a
     // source, every archive would otherwise hold all the earlier ones.
     const std::string LhaArchiveArg = "a -x1 -r2 -e\"" + destination + "\" \"" + archive + "\" ";
-    ArchiveReadBack readBack(destination);
+    ArchiveReadBack readBack(destination, abortRequested);
     bool complete = true;
     bool packedAny = false;
     for (const std::string& cell : plan.settings.Sources) {
@@ -98,8 +98,10 @@ bool PackSources(const JobPlan& plan, const std::string& targetFolder, DateTime 
     if (abortRequested) return false;
     // No source at all makes no archive, and is no failure.
     if (!packedAny) return complete;
+    const std::vector<std::string> faults = readBack.Check(archive);
+    if (abortRequested) return false;
     bool sound = true;
-    for (const std::string& fault : readBack.Check(archive)) {
+    for (const std::string& fault : faults) {
         failures.Add(archive + " を読み戻せません: " + fault);
         sound = false;
     }
