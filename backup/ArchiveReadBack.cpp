@@ -136,7 +136,7 @@ void ArchiveReadBack::ExpectSource(const std::string& source, const std::string&
     if (folder.Get() < 0) return;
     if (!prefix.empty()) expected_[Key(prefix)] = source;
     Expectation policy(*this, prefix);
-    WalkTree(folder.Get(), source, policy, WalkOrder::AsListed);
+    WalkTree(folder.Get(), source, policy);
 }
 
 void ArchiveReadBack::LeftOut(const std::string& diskPath) {
@@ -156,7 +156,7 @@ bool ArchiveReadBack::WasLeftOut(const std::string& diskPath) const {
 std::vector<std::string> ArchiveReadBack::Check(const std::string& archive) const {
     const UniqueFd file(open(archive.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
-    if (file.Get() < 0 || fstat(file.Get(), &st) != 0) return {archive + ": " + std::strerror(errno)};
+    if (file.Get() < 0 || fstat(file.Get(), &st) != 0) return {std::strerror(errno)};
     const auto size = static_cast<std::uint64_t>(st.st_size);
     const unsigned threads = size >= kSplitFrom ? ReadingThreads() : 1;
     std::vector<std::uint64_t> cuts = CutAtMembers(file.Get(), size, threads > 1 ? threads * kPartsPerThread : 1);
@@ -185,7 +185,7 @@ std::vector<std::string> ArchiveReadBack::Check(const std::string& archive) cons
     readParts();
     for (std::thread& helper : helpers) helper.join();
     if (abortRequested_) return {};
-    if (outOfMemory) return {archive + ": " + std::strerror(ENOMEM)};
+    if (outOfMemory) return {std::strerror(ENOMEM)};
 
     std::vector<std::string> faults;
     std::unordered_set<std::string> found;

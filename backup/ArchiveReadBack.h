@@ -30,8 +30,9 @@ public:
     // and stands for everything below it.
     void LeftOut(const std::string& diskPath);
 
-    // Reads the archive back; one line for every fault ("<member>: <reason>"),
-    // none when the archive is sound and complete, or when it was stopped.
+    // Reads the archive back; one line for every fault ("<member>: <reason>",
+    // or the reason alone when the archive cannot be opened), none when the
+    // archive is sound and complete, or when it was stopped.
     std::vector<std::string> Check(const std::string& archive) const;
 
 private:

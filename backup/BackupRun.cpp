@@ -54,11 +54,10 @@ bool BackupRun::SaveLog() {
     return false;
 }
 
-RunOutcome BackupRun::EndRefusedRun() {
+void BackupRun::EndRefusedRun() {
     log_.AddLine("\t異常終了しました。");
     log_.AddLine("END=" + FormatDateTime(kMomentPattern, clock_.Now()));
     SaveLog();
-    return RunOutcome::Refused;
 }
 
 bool BackupRun::ValidateAndSave(DateTime start) {

@@ -80,7 +80,7 @@ private:
     // The check and the save of the settings the run or the button gathered.
     bool CheckAndSave(const BackupSettings& settings, DateTime start);
     bool SaveLog();
-    RunOutcome EndRefusedRun();
+    void EndRefusedRun();
 
     ToolWindow& window_;
     ProgressView& progress_;

@@ -20,7 +20,6 @@ public:
 
     // The offset in the file of the next byte to be read.
     std::uint64_t Position() const { return position_; }
-    std::uint64_t End() const { return end_; }
     // errno of the read that failed, or 0.
     int Error() const { return error_; }
 

@@ -35,7 +35,8 @@ void LogReport(const std::string& report, std::int32_t result, const std::string
         begin = end + 1;
         if (line.empty()) continue;
         anyLine = true;
-        const std::size_t tab = line.find('\t');
+        // The reason holds no tab; a path may.
+        const std::size_t tab = line.rfind('\t');
         if (tab == std::string::npos) {
             failures.Add(CannotArchive(archive, line));
             continue;

@@ -46,7 +46,6 @@ public:
     Replacement& operator=(const Replacement&) = delete;
 
     int Fd() const { return fd_; }
-    const std::string& TemporaryPath() const { return temporary_; }
     // Flushes the new file to disk, renames it over the old one and makes the
     // rename durable. False (errno set) when it could not be done; the old
     // file then stays as it was.
