@@ -98,11 +98,7 @@ public:
     Expectation(ArchiveReadBack& check, std::string prefix) : check_(check), prefix_(std::move(prefix)) {}
 
     FolderDecision EnterFolder(const WalkEntry& folder, int openedFd) override {
-        struct stat st {};
-        if (check_.hasExcluded_ && fstat(openedFd, &st) == 0 && st.st_dev == check_.excludedDevice_ &&
-            st.st_ino == check_.excludedInode_) {
-            return FolderDecision::LeaveOut;
-        }
+        if (check_.excluded_.Contains(openedFd)) return FolderDecision::LeaveOut;
         Expect(folder);
         return FolderDecision::Enter;
     }
@@ -125,10 +121,7 @@ private:
 
 ArchiveReadBack::ArchiveReadBack(const std::string& excludedFolder, const std::atomic<bool>& abortRequested)
     : abortRequested_(abortRequested) {
-    struct stat st {};
-    hasExcluded_ = stat(excludedFolder.c_str(), &st) == 0;
-    excludedDevice_ = st.st_dev;
-    excludedInode_ = st.st_ino;
+    excluded_.Add(excludedFolder);
 }
 
 void ArchiveReadBack::ExpectSource(const std::string& source, const std::string& prefix) {

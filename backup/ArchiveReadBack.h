@@ -6,13 +6,14 @@
 // the same minute) are fine. A large archive is cut where members begin and
 // its parts are decoded on all cores at once.
 
-#include <sys/types.h>
 
 #include <atomic>
 #include <map>
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include "FolderSet.h"
 
 namespace velko {
 
@@ -41,9 +42,7 @@ private:
     bool WasLeftOut(const std::string& diskPath) const;
 
     const std::atomic<bool>& abortRequested_;
-    bool hasExcluded_ = false;
-    dev_t excludedDevice_ = 0;
-    ino_t excludedInode_ = 0;
+    FolderSet excluded_;
     std::map<std::string, std::string> expected_;  // member key -> path on disk
     std::unordered_set<std::string> leftOut_;
 };

@@ -30,7 +30,7 @@ public:
 
     bool StopRequested() const override { return walk_.abortRequested_; }
     FolderDecision EnterFolder(const WalkEntry&, int openedFd) override {
-        if (walk_.IsExcluded(openedFd)) return FolderDecision::LeaveOut;
+        if (walk_.excluded_.Contains(openedFd)) return FolderDecision::LeaveOut;
         walk_.view_.ShowFileCount(walk_.fileCount_);
         return FolderDecision::Enter;
     }
@@ -58,7 +58,7 @@ public:
     bool Stopped() const { return metadataFailed_; }
 
     FolderDecision EnterFolder(const WalkEntry& folder, int openedFd) override {
-        if (walk_.IsExcluded(openedFd)) return FolderDecision::LeaveOut;
+        if (walk_.excluded_.Contains(openedFd)) return FolderDecision::LeaveOut;
         const int target = targets_.back().Get();
         // The copy is a new folder, private until it is filled.
         UniqueFd made = CreateFolderCopyAt(target, folder.name);
@@ -114,17 +114,6 @@ private:
 
 CopyWalk::CopyWalk(ProgressCounts& view, const std::atomic<bool>& abortRequested, FailureLog& failures)
     : view_(view), abortRequested_(abortRequested), failures_(failures) {}
-
-void CopyWalk::ExcludeFolder(const std::string& folder) {
-    struct stat st {};
-    if (stat(folder.c_str(), &st) == 0) excluded_.emplace_back(st.st_dev, st.st_ino);
-}
-
-bool CopyWalk::IsExcluded(int folderFd) const {
-    struct stat st {};
-    if (excluded_.empty() || fstat(folderFd, &st) != 0) return false;
-    return std::find(excluded_.begin(), excluded_.end(), std::pair(st.st_dev, st.st_ino)) != excluded_.end();
-}
 
 bool CopyWalk::CountFiles(const std::string& folder) {
     view_.ShowFileCount(fileCount_);

@@ -16,11 +16,9 @@
 
 #include <atomic>
 #include <string>
-#include <sys/types.h>
-#include <utility>
-#include <vector>
 
 #include "FailureLog.h"
+#include "FolderSet.h"
 #include "HardLinks.h"
 #include "ProgressView.h"
 
@@ -31,7 +29,7 @@ public:
     CopyWalk(ProgressCounts& view, const std::atomic<bool>& abortRequested, FailureLog& failures);
 
     // A folder the walks leave out wherever they meet it: the run's own output.
-    void ExcludeFolder(const std::string& folder);
+    void ExcludeFolder(const std::string& folder) { excluded_.Add(folder); }
 
     // Adds the files below the folder (ending in "/") to FileCount; false only on abort.
     bool CountFiles(const std::string& folder);
@@ -49,14 +47,12 @@ private:
     class CountPolicy;
     class CopyPolicy;
 
-    bool IsExcluded(int folderFd) const;
-
     ProgressCounts& view_;
     const std::atomic<bool>& abortRequested_;
     FailureLog& failures_;
     int fileCount_ = 0;
     int copiedCount_ = 0;
-    std::vector<std::pair<dev_t, ino_t>> excluded_;
+    FolderSet excluded_;
     HardLinks hardLinks_;  // of the whole run
 };
 

@@ -4,15 +4,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <set>
 #include <thread>
-#include <utility>
 
 #include "ArchiveFile.h"
 #include "CompressionQueue.h"
 #include "FolderLock.h"
 #include "UniqueFd.h"
 #include "FileSystem.h"
+#include "FolderSet.h"
 #include "MemberWriter.h"
 #include "SourceWalk.h"
 #include "StaleTemporaries.h"
@@ -24,18 +23,6 @@ namespace unlha {
 namespace {
 
 const std::uint8_t kEndOfArchive = 0;
-
-using FileId = std::pair<dev_t, ino_t>;
-
-// The excluded folders that exist; the others cannot be met.
-std::set<FileId> FolderIds(const std::vector<std::string>& folders) {
-    std::set<FileId> ids;
-    for (const std::string& folder : folders) {
-        struct stat st {};
-        if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ids.insert({st.st_dev, st.st_ino});
-    }
-    return ids;
-}
 
 unsigned WorkerCount() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
@@ -67,7 +54,8 @@ std::string RunAddCommand(const AddRequest& request, CommandReport& report) {
     if (!velko::IsExistingFolder(request.source)) {
         throw UnlhaError(UNLHA_ERROR_SOURCE_MISSING, request.source, "no such folder");
     }
-    const std::set<FileId> excluded = FolderIds(request.excludedFolders);
+    velko::FolderSet excluded;
+    for (const std::string& folder : request.excludedFolders) excluded.Add(folder);
     // Two commands on one archive at once (a scheduled run while the user runs
     // one) would each rename their own archive into place, and the first one's
     // members would be lost: commands on the same folder take turns instead.
@@ -89,7 +77,7 @@ std::string RunAddCommand(const AddRequest& request, CommandReport& report) {
         MemberWriter writer(written, queue);
         SourceWalk walk(writer, [&](const struct stat& st) {
             return written.IsSameFile(st.st_dev, st.st_ino) || old.IsSameFile(st.st_dev, st.st_ino) ||
-                   excluded.count({st.st_dev, st.st_ino}) != 0;
+                   excluded.Contains(st);
         }, report);
         walk.Add(request.source, request.prefix);
         writer.Finish();
