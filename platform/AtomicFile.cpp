@@ -42,7 +42,22 @@ int CreateTemporary(const std::string& path, std::string& temporary) {
     return -1;
 }
 
+bool IsNumber(const std::string& text, std::size_t maxDigits) {
+    return !text.empty() && text.size() <= maxDigits && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
 }  // namespace
+
+std::optional<ReplacementName> ParseReplacementName(const std::string& name) {
+    const std::size_t counterDot = name.rfind('.');
+    if (name.empty() || name[0] != '.' || counterDot == std::string::npos || counterDot == 0) return std::nullopt;
+    const std::size_t pidDot = name.rfind('.', counterDot - 1);
+    if (pidDot == std::string::npos || pidDot <= 1) return std::nullopt;  // no name before it
+    const std::string pid = name.substr(pidDot + 1, counterDot - pidDot - 1);
+    // Process numbers have at most 7 digits on Linux.
+    if (!IsNumber(pid, 7) || !IsNumber(name.substr(counterDot + 1), 10)) return std::nullopt;
+    return ReplacementName{name.substr(1, pidDot - 1), static_cast<pid_t>(std::stoi(pid))};
+}
 
 FileContent ReadWholeFile(const std::string& path) {
     FileContent result;

@@ -3,6 +3,8 @@
 // at any moment: a file is replaced by renaming a complete new one over it, so
 // that nobody ever sees it half written.
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +39,15 @@ bool IsWritableFile(const std::string& path);
 // that is never committed is removed again. It takes the old file's permission
 // bits and owner. Its name is the old one's, hidden, with the writer's process
 // number: ".name.pid.n".
+// What a folder entry named as a replacement (".name.pid.n") says: the name
+// of the file it replaces and the writer's process number. Nothing for any
+// other name.
+struct ReplacementName {
+    std::string replaces;
+    pid_t writer;
+};
+std::optional<ReplacementName> ParseReplacementName(const std::string& entryName);
+
 class Replacement {
 public:
     // Fd() < 0 (errno set) when the new file cannot be made.
