@@ -29,15 +29,23 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 // The value part of a key line: everything after the first "=".
+bool IsQuoted(std::string_view value) {
+    return value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+}
+
 std::string_view ValueOf(std::string_view line) {
     std::string_view value = line.substr(line.find('=') + 1);
     value = value.substr(0, value.find('\0'));
     value = Trim(value);
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front()) {
-        value = value.substr(1, value.size() - 2);
-    }
-    return value;
+    return IsQuoted(value) ? value.substr(1, value.size() - 2) : value;
+}
+
+// A value that reading would change (blanks around it, a matching pair of
+// quotes around it) goes into quotes of its own, so that it reads back as it was.
+std::string Stored(std::string_view value) {
+    const bool changedByReading =
+        !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || IsQuoted(value));
+    return changedByReading ? "\"" + std::string(value) + "\"" : std::string(value);
 }
 
 }  // namespace
@@ -163,7 +171,8 @@ void ProfileFile::EditValue(Line& line, std::string_view value) {
     edits_[line.begin] = std::move(edited);
 }
 
-void ProfileFile::SetValue(std::string_view section, std::string_view key, std::string_view value) {
+void ProfileFile::SetValue(std::string_view section, std::string_view key, std::string_view text) {
+    const std::string value = Stored(text);
     section = Trim(section);
     key = Trim(key);
     const auto [found, isNew] = sectionIndex_.try_emplace(LowerCopy(section), sections_.size());

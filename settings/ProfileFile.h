@@ -30,7 +30,8 @@ public:
 
     // Replaces the value where the key stands; a missing key is added at the end
     // of its section, a missing section at the end of the file. The value must
-    // hold no line break and no NUL byte.
+    // hold no line break and no NUL byte. Value gives it back as it was: a value
+    // with blanks or quotes around it is written inside quotes of its own.
     void SetValue(std::string_view section, std::string_view key, std::string_view value);
 
     // The text to store: unchanged lines byte for byte, in the file's own style.

@@ -15,17 +15,6 @@ constexpr std::string_view kSection = "Backup";
 // Readers got text values through a buffer of 2048 bytes, terminator included.
 constexpr std::size_t kMaxTextBytes = 2047;
 
-// Readers drop the blanks around a value and one pair of quotes around it: a
-// text that would lose either goes into quotes of its own, so that it is read
-// back byte for byte ("/media/usb/Backup " stays that folder).
-bool NeedsQuotes(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    const auto quote = [](char c) { return c == '"' || c == '\''; };
-    if (text.empty()) return false;
-    return blank(text.front()) || blank(text.back()) ||
-           (text.size() >= 2 && quote(text.front()) && text.back() == text.front());
-}
-
 // Reads each key into its field; the field's value on entry is the default.
 class KeyReader {
 public:
@@ -65,7 +54,7 @@ public:
         if (text.size() > kMaxTextBytes || text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
             throw SettingsWriteError(path_);
         }
-        profile_.SetValue(kSection, key, NeedsQuotes(text) ? "\"" + text + "\"" : text);
+        profile_.SetValue(kSection, key, text);
     }
 
 private:
