@@ -6,7 +6,6 @@
 #include "DatePattern.h"
 #include "FileSystem.h"
 #include "FolderPath.h"
-#include "ProgramFolders.h"
 #include "SettingsStore.h"
 
 namespace velko {
@@ -20,7 +19,8 @@ BackupRun::BackupRun(ToolWindow& window, ProgressView& progress, RunLog& log,
                      ArchiverBinding& archiver, const Clock& clock, const std::string& exeFolder,
                      bool autoMode)
     : ExeFolder(WithTrailingSlash(exeFolder)),
-      LogFolder(PrepareProgramFolders(ExeFolder).LogFolder),
+      Folders(PrepareProgramFolders(ExeFolder)),
+      LogFolder(Folders.LogFolder),
       LogFileName(LogFolder + FormatDateTime("yymm", clock.Now()) + ".log"),
       AutoMode(autoMode),
       window_(window),
@@ -30,7 +30,7 @@ BackupRun::BackupRun(ToolWindow& window, ProgressView& progress, RunLog& log,
       clock_(clock) {}
 
 std::string BackupRun::SettingsPath() const {
-    return SettingsFilePath(LocateProgramFolders(ExeFolder).SettingsFolder);
+    return SettingsFilePath(Folders.SettingsFolder);
 }
 
 bool BackupRun::PrepareLog() {

@@ -15,6 +15,7 @@
 #include "BackupJob.h"
 #include "Clock.h"
 #include "DateTime.h"
+#include "ProgramFolders.h"
 #include "ProgressView.h"
 #include "RunLog.h"
 #include "ToolWindow.h"
@@ -67,6 +68,8 @@ public:
 
     // Run state, as the window and the progress window see it.
     const std::string ExeFolder;
+    // Decided once, at the start: the settings file and the log stay together.
+    const ProgramFolders Folders;
     const std::string LogFolder;
     std::string LogFileName;
     const bool AutoMode;

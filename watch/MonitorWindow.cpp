@@ -31,6 +31,8 @@ TForm1::TForm1(const Clock& clock, Dialogs& dialogs, NotifyShell& shell,
                ProcessLauncher& launcher, std::string exeFolder)
     : ExeFolder(std::move(exeFolder)),
       Schedule(clock, [this] { return IsExistingFile(SettingsFile()); }),
+      folders_(LocateProgramFolders(ExeFolder)),
+      settingsFile_(SettingsFilePath(folders_.SettingsFolder)),
       clock_(clock),
       dialogs_(dialogs),
       launcher_(launcher) {
@@ -137,7 +139,7 @@ void TForm1::UnattendedRunEnded(const ProcessEnd& end, DateTime started) {
     if (end.Succeeded()) return;
     GuardHandler(dialogs_, [this, started] {
         RunLog log;
-        log.LoadLog(MonthLogFile(LocateProgramFolders(ExeFolder).LogFolder, started));
+        log.LoadLog(MonthLogFile(folders_.LogFolder, started));
         TaskTray1->ShowBalloon(kApplicationTitle, FailureNotice(log.Lines(), started));
     });
 }
@@ -173,10 +175,6 @@ void TForm1::ComputeNextRun() {
     // A hand-edited time that is no time stopped the timer; the first good plan
     // after it, whatever asked for it, starts scheduling again.
     if (std::exchange(planFailed_, false)) Timer1->start();
-}
-
-std::string TForm1::SettingsFile() const {
-    return SettingsFilePath(LocateProgramFolders(ExeFolder).SettingsFolder);
 }
 
 std::string TForm1::BackupProgram() const {

@@ -12,6 +12,7 @@
 
 #include "DateTime.h"
 #include "MonitorSchedule.h"
+#include "ProgramFolders.h"
 
 class QAction;
 class QMenu;
@@ -62,10 +63,14 @@ private:
     void LoadSchedule();
     void ComputeNextRun();
     // Beside the program or in the user's folders, as the backup tool decides.
-    std::string SettingsFile() const;
+    const std::string& SettingsFile() const { return settingsFile_; }
     std::string BackupProgram() const;
     void UnattendedRunEnded(const ProcessEnd& end, DateTime started);
 
+    // Decided once, at the start: the settings file watched and the log read
+    // stay the same for the monitor's life.
+    const ProgramFolders folders_;
+    const std::string settingsFile_;
     const Clock& clock_;
     Dialogs& dialogs_;
     ProcessLauncher& launcher_;
