@@ -40,7 +40,7 @@ RunOutcome RunWithoutWindows(const std::string& exeFolder, const Clock& clock, A
     // As in the window's start sequence: without a log folder the archiver is
     // not even looked at.
     if (run.PrepareLog()) run.RecordArchiver();
-    DirectObserver observer(log, nullptr);
+    DirectObserver observer(log, window);
     return run.ExecuteBackup(true, observer);
 }
 
