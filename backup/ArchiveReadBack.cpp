@@ -16,6 +16,7 @@
 
 #include "ArchiveCuts.h"
 #include "FileRange.h"
+#include "FileSystem.h"
 #include "TreeWalk.h"
 #include "UniqueFd.h"
 
@@ -125,7 +126,7 @@ ArchiveReadBack::ArchiveReadBack(const std::string& excludedFolder, const std::a
 }
 
 void ArchiveReadBack::ExpectSource(const std::string& source, const std::string& prefix) {
-    const UniqueFd folder(open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd folder(OpenFolder(source));
     if (folder.Get() < 0) return;
     if (!prefix.empty()) expected_[Key(prefix)] = source;
     Expectation policy(*this, prefix);

@@ -1,6 +1,5 @@
 #include "BackupJob.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -107,7 +106,7 @@ bool BackupJob::CopySources(const std::string& root, const std::string& targetFo
 // the destination's file system, so that a disk pulled out right after the
 // success line holds the backup, its day folders included.
 bool BackupJob::SyncToDisk(const std::string& targetFolder) {
-    const UniqueFd folder(open(targetFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd folder(OpenFolder(targetFolder));
     if (folder.Get() >= 0 && syncfs(folder.Get()) == 0) return true;
     failures_.Add(targetFolder + " をディスクに書き込めません: " + std::strerror(errno));
     return false;

@@ -1,13 +1,11 @@
 #include "CopyWalk.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <vector>
 
 #include "FileCopy.h"
+#include "FileSystem.h"
 #include "FolderCopy.h"
 #include "TreeWalk.h"
 #include "UniqueFd.h"
@@ -17,10 +15,6 @@ namespace {
 
 // Files above this size move the gauge at once.
 constexpr std::int64_t kLargeFile = 1'000'000;
-
-int OpenFolder(const std::string& path) {
-    return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
 
 }  // namespace
 

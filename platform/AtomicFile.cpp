@@ -145,7 +145,7 @@ bool Replacement::Commit() {
         return false;
     }
     // Make the rename itself durable; the new content is complete either way.
-    UniqueFd folder(::open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd folder(OpenFolder(FolderOf(path_)));
     if (folder.Get() >= 0) ::fsync(folder.Get());
     return true;
 }

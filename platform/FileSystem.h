@@ -47,6 +47,9 @@ private:
 // Opens the subfolder name of parentFd for listing, never through a symbolic
 // link; -1 when it cannot be opened.
 int OpenFolderAt(int parentFd, const char* name);
+// Opens a folder by its path, for listing or syncing; links on the way are
+// followed, as a path the user typed may hold one. -1 when it cannot be opened.
+int OpenFolder(const std::string& path);
 
 // True only for an existing folder (a link to a folder counts, as a path typed
 // by the user may go through one).

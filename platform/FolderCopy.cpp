@@ -1,6 +1,5 @@
 #include "FolderCopy.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "CopyMetadata.h"
@@ -10,10 +9,6 @@ namespace velko {
 namespace {
 
 constexpr mode_t kWhileFilled = 0700;
-
-int OpenFolder(const std::string& path) {
-    return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "CommandReport.h"
+#include "FileSystem.h"
 #include "MemberWriter.h"
 #include "TreeWalk.h"
 #include "UniqueFd.h"
@@ -109,7 +110,7 @@ SourceWalk::SourceWalk(MemberWriter& writer, Skip skip, CommandReport& report)
     : writer_(writer), skip_(std::move(skip)), report_(report) {}
 
 void SourceWalk::Add(const std::string& source, const std::string& prefix) {
-    const velko::UniqueFd folder(open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const velko::UniqueFd folder(velko::OpenFolder(source));
     struct stat st {};
     if (folder.Get() < 0 || fstat(folder.Get(), &st) != 0) {
         // It was there a moment ago: the system tells why it cannot be opened.
