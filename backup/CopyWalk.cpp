@@ -1,6 +1,5 @@
 #include "CopyWalk.h"
 
-
 #include <cerrno>
 #include <vector>
 
