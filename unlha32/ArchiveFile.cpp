@@ -59,10 +59,9 @@ void ArchiveFile::Write(const void* data, std::size_t size) {
 
 void ArchiveFile::WriteAt(std::uint64_t offset, const std::vector<std::uint8_t>& bytes) {
     Flush();
-    if (pwrite(file_.Fd(), bytes.data(), bytes.size(), static_cast<off_t>(offset)) !=
-        static_cast<ssize_t>(bytes.size())) {
-        Fail(errno);
-    }
+    // A header patched in place: bytes already written over, never more room.
+    const ssize_t n = pwrite(file_.Fd(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (n != static_cast<ssize_t>(bytes.size())) Fail(n < 0 ? errno : EIO);
 }
 
 void ArchiveFile::CopyFrom(int fd, std::uint64_t offset, std::uint64_t size) {
