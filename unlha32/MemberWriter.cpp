@@ -75,6 +75,10 @@ MemberWriter::Pending& MemberWriter::Push(const std::string& path, const struct 
     if (path.find('\xFF') != std::string::npos || linkTarget.find('\xFF') != std::string::npos) {
         throw EntryError("the name holds the byte 0xFF, which an archive member name cannot hold");
     }
+    // A link is stored as "name|target", read back as cut at the first "|".
+    if (!linkTarget.empty() && path.substr(path.rfind('/') + 1).find('|') != std::string::npos) {
+        throw EntryError("the link's name holds \"|\", which a link member's name cannot hold");
+    }
     std::vector<std::uint8_t> headerBytes;
     if (!EncodeHeader(header, headerBytes)) throw EntryError("the name is too long for an archive member");
     Pending& member = pending_.emplace_back();

@@ -57,13 +57,15 @@ TEST_F(EntryFailure, EntriesNoMemberCanHoldAreLeftOutAndTheRestIsArchived) {
     const std::string huge = source.Write("Docs/huge.bin", "");
     ASSERT_EQ(truncate(huge.c_str(), (off_t{1} << 32) + 1), 0);
     source.Write("Docs/z.txt", "z\n");
+    // A link is stored as "name|target": a "|" in its name would move the cut.
+    fs::create_symlink("a.txt", source.Path() + "Docs/link|name");
 
     char output[4096];
     ASSERT_EQ(Unlha(0, AddCommand(archive, source.Path(), "Docs/").c_str(), output, sizeof output),
               UNLHA_ERROR_ENTRIES_LEFT_OUT);
     const std::set<std::string> lines = Lines(output);
     EXPECT_EQ(PathsOf(lines), source.Path() + "Docs/file\xFFname.txt\n" + huge + "\n" + source.Path() +
-                                  "Docs/up\xFF..\xFF..\xFF" "escaped/\n");
+                                  "Docs/link|name\n" + source.Path() + "Docs/up\xFF..\xFF..\xFF" "escaped/\n");
     for (const std::string& line : lines) EXPECT_GT(line.size(), line.find('\t') + 10) << line;
 
     EXPECT_EQ(Keys(), (std::vector<std::string>{"Docs", "Docs/a.txt", "Docs/z.txt"}));
