@@ -55,6 +55,10 @@ void SettingsFileWatch::WatchPaths() {
     while (!QFileInfo::exists(folder) && folder != QFileInfo(folder).absolutePath()) {
         folder = QFileInfo(folder).absolutePath();
     }
+    // A parent watched while the folder was missing is let go once it is there.
+    for (const QString& watched : watcher_.directories()) {
+        if (watched != folder) watcher_.removePath(watched);
+    }
     if (!watcher_.directories().contains(folder)) watcher_.addPath(folder);
     if (!watcher_.files().contains(file) && QFileInfo::exists(file)) watcher_.addPath(file);
 }
