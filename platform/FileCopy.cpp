@@ -69,6 +69,15 @@ CopyResult Failed(FailedSide side, std::int64_t size = 0) {
 
 const CopyResult kCopied{true, 0, 0, FailedSide::None};
 
+// A new link or FIFO takes its source's metadata; one that cannot is not left
+// behind, as a file that failed is not.
+CopyResult Finished(int sourceFolderFd, int targetFolderFd, const char* name, const struct stat& st) {
+    if (KeepMetadataAt(sourceFolderFd, targetFolderFd, name, st)) return kCopied;
+    const CopyResult failed = Failed(FailedSide::Target);
+    unlinkat(targetFolderFd, name, 0);
+    return failed;
+}
+
 }  // namespace
 
 CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd, HardLinks& links) {
@@ -113,10 +122,8 @@ CopyResult CopyLinkAt(int sourceFolderFd, const char* name, int targetFolderFd) 
         return Failed(FailedSide::Source);
     }
     target[static_cast<std::size_t>(n)] = '\0';
-    if (symlinkat(target.data(), targetFolderFd, name) != 0 ||
-        !KeepMetadataAt(sourceFolderFd, targetFolderFd, name, st))
-        return Failed(FailedSide::Target);
-    return kCopied;
+    if (symlinkat(target.data(), targetFolderFd, name) != 0) return Failed(FailedSide::Target);
+    return Finished(sourceFolderFd, targetFolderFd, name, st);
 }
 
 CopyResult CopySpecialAt(int sourceFolderFd, const char* name, int targetFolderFd) {
@@ -124,9 +131,8 @@ CopyResult CopySpecialAt(int sourceFolderFd, const char* name, int targetFolderF
     if (fstatat(sourceFolderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return Failed(FailedSide::Source);
     if (!S_ISFIFO(st.st_mode)) return kCopied;
     // Private until its own owner and mode are set.
-    if (mkfifoat(targetFolderFd, name, 0600) != 0 || !KeepMetadataAt(sourceFolderFd, targetFolderFd, name, st))
-        return Failed(FailedSide::Target);
-    return kCopied;
+    if (mkfifoat(targetFolderFd, name, 0600) != 0) return Failed(FailedSide::Target);
+    return Finished(sourceFolderFd, targetFolderFd, name, st);
 }
 
 }  // namespace velko
