@@ -7,6 +7,7 @@
 # removes; a full disk ends the run with its reason and no archive.
 set -euo pipefail
 bin=$1
+if [ "$(id -u)" != 0 ]; then echo "SKIP: needs root to act as nobody and to mount a file system"; exit 77; fi
 scratch=$(mktemp -d)
 cleanup() {
     mountpoint -q "$scratch/small" && umount "$scratch/small"

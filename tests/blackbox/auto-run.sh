@@ -80,17 +80,21 @@ env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:99 timeout 120 "$program/Velk
 [ "$(grep -c '^START=' "$log")" = 6 ] || fail "no run with a display named and no windows module"
 
 # A backup that fails exits 1: an ordinary user whose destination is not theirs.
-rm -rf "$scratch/backup/"*
-chmod 0755 "$scratch"
-chown -R nobody "$program"
-status=0
-setpriv --reuid=nobody --regid=nogroup --clear-groups \
-    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program/VelkoBackup" /AUTO || status=$?
-[ "$status" = 1 ] || fail "exit status $status of a failed backup"
-tail -n 3 "$log" | head -n 1 | grep -q $'^	バックアップの作成に失敗しました' || fail "no failure line: $(tail -n 4 "$log")"
-tail -n 4 "$log" | head -n 1 | grep -q $'^\t'"$scratch/backup/.* を作成できません: Permission denied" ||
-    fail "the failure is not named with its path and reason: $(tail -n 4 "$log")"
-chown -R root "$program"
+if [ "$(id -u)" = 0 ]; then
+    rm -rf "$scratch/backup/"*
+    chmod 0755 "$scratch"
+    chown -R nobody "$program"
+    status=0
+    setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program/VelkoBackup" /AUTO || status=$?
+    [ "$status" = 1 ] || fail "exit status $status of a failed backup"
+    tail -n 3 "$log" | head -n 1 | grep -q $'^	バックアップの作成に失敗しました' || fail "no failure line: $(tail -n 4 "$log")"
+    tail -n 4 "$log" | head -n 1 | grep -q $'^\t'"$scratch/backup/.* を作成できません: Permission denied" ||
+        fail "the failure is not named with its path and reason: $(tail -n 4 "$log")"
+    chown -R root "$program"
+else
+    echo "note: not root, so the run as an ordinary user is left out"
+fi
 
 # A run the settings check refuses exits 2.
 sed -i "s|^FROM00=.*|FROM00=$scratch/missing|" "$program/VelkoBackup.INI"
