@@ -71,13 +71,24 @@ ends=$(grep -c '^END=' "$log")
 awk '/^START=/ { if (open) bad = 1; open = 1 } /^END=/ { if (!open) bad = 1; open = 0 }
      END { exit bad || open }' "$log" || fail "concurrent runs interleaved their blocks"
 
+# Success is logged only once the copy is on disk: the destination's file
+# system is synced before the month's log is written.
+rm -rf "$scratch/backup/"*
+trace="$scratch/trace"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+    strace -f -o "$trace" -e trace=syncfs,openat "$program/VelkoBackup" /AUTO || fail "the traced run failed"
+synced=$(grep -n 'syncfs(.*= 0$' "$trace" | head -n 1 | cut -d: -f1)
+logged=$(grep -n 'openat(.*/log/\.[0-9]*\.log\.' "$trace" | head -n 1 | cut -d: -f1)
+[ -n "$synced" ] && [ -n "$logged" ] && [ "$synced" -lt "$logged" ] ||
+    fail "no sync of the destination before the log was written (sync at line ${synced:-none}, log at ${logged:-none})"
+
 # A display named but no windows module beside the program: the scheduled
 # backup still runs, without windows.
 rm -rf "$scratch/backup/"*
 status=0
 env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:99 timeout 120 "$program/VelkoBackup" /AUTO 2>/dev/null || status=$?
 [ "$status" = 0 ] || fail "exit status $status with a display named and no windows module"
-[ "$(grep -c '^START=' "$log")" = 6 ] || fail "no run with a display named and no windows module"
+[ "$(grep -c '^START=' "$log")" = 7 ] || fail "no run with a display named and no windows module"
 
 # A backup that fails exits 1: an ordinary user whose destination is not theirs.
 if [ "$(id -u)" = 0 ]; then
