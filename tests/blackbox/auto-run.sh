@@ -75,7 +75,8 @@ awk '/^START=/ { if (open) bad = 1; open = 1 } /^END=/ { if (!open) bad = 1; ope
 # system is synced before the month's log is written.
 rm -rf "$scratch/backup/"*
 trace="$scratch/trace"
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+# (A sanitizer build's leak check cannot run under a tracer.)
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 \
     strace -f -o "$trace" -e trace=syncfs,openat "$program/VelkoBackup" /AUTO || fail "the traced run failed"
 synced=$(grep -n 'syncfs(.*= 0$' "$trace" | head -n 1 | cut -d: -f1)
 logged=$(grep -n 'openat(.*/log/\.[0-9]*\.log\.' "$trace" | head -n 1 | cut -d: -f1)
