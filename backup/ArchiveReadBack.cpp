@@ -50,7 +50,7 @@ struct PartFindings {
 };
 
 // Decodes every member of [begin, end), which must end where a member ends.
-PartFindings ReadPart(int fd, std::uint64_t begin, std::uint64_t end, const std::atomic<bool>& abortRequested) {
+PartFindings ReadPart(int fd, std::uint64_t begin, std::uint64_t end, std::stop_token stop) {
     PartFindings findings;
     FileRange range(fd, begin, end);
     const std::unique_ptr<LHAInputStream, void (*)(LHAInputStream*)> stream(
@@ -61,7 +61,7 @@ PartFindings ReadPart(int fd, std::uint64_t begin, std::uint64_t end, const std:
     // Every folder once, as it is stored.
     lha_reader_set_dir_policy(reader.get(), LHA_READER_DIR_PLAIN);
     std::uint64_t nextMember = begin;
-    while (const LHAFileHeader* header = abortRequested ? nullptr : lha_reader_next_file(reader.get())) {
+    while (const LHAFileHeader* header = stop.stop_requested() ? nullptr : lha_reader_next_file(reader.get())) {
         nextMember += header->raw_data_len + header->compressed_length;
         std::string name =
             Key(std::string(header->path ? header->path : "") + (header->filename ? header->filename : ""));
@@ -111,7 +111,7 @@ public:
 
     // What cannot be listed now is not expected; the archiver reports it.
     bool Failure(const std::string&, int) override { return true; }
-    bool StopRequested() const override { return check_.abortRequested_; }
+    bool StopRequested() const override { return check_.stop_.stop_requested(); }
 
 private:
     void Expect(const WalkEntry& entry) { check_.expected_[Key(prefix_ + std::string(entry.relative))] = entry.path; }
@@ -120,8 +120,8 @@ private:
     const std::string prefix_;
 };
 
-ArchiveReadBack::ArchiveReadBack(const std::string& excludedFolder, const std::atomic<bool>& abortRequested)
-    : abortRequested_(abortRequested) {
+ArchiveReadBack::ArchiveReadBack(const std::string& excludedFolder, std::stop_token stop)
+    : stop_(stop) {
     excluded_.Add(excludedFolder);
 }
 
@@ -162,7 +162,7 @@ std::vector<std::string> ArchiveReadBack::Check(const std::string& archive) cons
     auto readParts = [&] {
         for (std::size_t k; (k = nextPart++) < parts.size();) {
             try {
-                parts[k] = ReadPart(file.Get(), cuts[k], cuts[k + 1], abortRequested_);
+                parts[k] = ReadPart(file.Get(), cuts[k], cuts[k + 1], stop_);
             } catch (const std::bad_alloc&) {
                 outOfMemory = true;
             }
@@ -178,7 +178,7 @@ std::vector<std::string> ArchiveReadBack::Check(const std::string& archive) cons
     }
     readParts();
     for (std::thread& helper : helpers) helper.join();
-    if (abortRequested_) return {};
+    if (stop_.stop_requested()) return {};
     if (outOfMemory) return {std::strerror(ENOMEM)};
 
     std::vector<std::string> faults;

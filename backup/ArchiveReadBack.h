@@ -7,8 +7,8 @@
 // its parts are decoded on all cores at once.
 
 
-#include <atomic>
 #include <map>
+#include <stop_token>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -21,8 +21,8 @@ class ArchiveReadBack {
 public:
     // The folder that the archiver leaves out wherever it meets it (the
     // destination); nothing in it is expected. The walks and the reading stop
-    // soon after abortRequested is set.
-    ArchiveReadBack(const std::string& excludedFolder, const std::atomic<bool>& abortRequested);
+    // soon after a stop is requested.
+    ArchiveReadBack(const std::string& excludedFolder, std::stop_token stop);
 
     // Expects what lies below the source folder now, named below prefix
     // ("Docs/", or "" for the contents only), as the archiver stores it.
@@ -41,7 +41,7 @@ private:
 
     bool WasLeftOut(const std::string& diskPath) const;
 
-    const std::atomic<bool>& abortRequested_;
+    const std::stop_token stop_;
     FolderSet excluded_;
     std::map<std::string, std::string> expected_;  // member key -> path on disk
     std::unordered_set<std::string> leftOut_;

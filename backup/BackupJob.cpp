@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "BackupFolders.h"
 #include "DatePattern.h"
 #include "FileSystem.h"
 #include "FolderCopy.h"
@@ -16,14 +17,14 @@
 namespace velko {
 
 BackupJob::BackupJob(JobPlan plan, const Clock& clock, ArchiverBinding& archiver,
-                     JobObserver& observer, const std::atomic<bool>& abortRequested)
+                     JobObserver& observer, std::stop_token stop)
     : plan_(std::move(plan)),
       clock_(clock),
       archiver_(archiver),
       observer_(observer),
-      abortRequested_(abortRequested),
+      stop_(stop),
       failures_(observer),
-      walk_(observer, abortRequested, failures_) {}
+      walk_(observer, stop, failures_) {}
 
 bool BackupJob::MakeBackup() {
     const DateTime backupMoment = clock_.Now();
@@ -36,8 +37,8 @@ bool BackupJob::MakeBackup() {
     rules.ForceDeleteEnabled = settings.ForceDeleteEnabled;
     rules.ForceDeleteBefore = plan_.ForceDeleteBefore;
     rules.DeleteDays = settings.DeleteDays;
-    Retention(rules, observer_, abortRequested_).DeleteOldBackups(root);
-    if (abortRequested_) return false;
+    Retention(rules, observer_, stop_).DeleteOldBackups(root);
+    if (stop_.stop_requested()) return false;
 
     const std::string target =
         root + FormatDateTime(settings.UseArchive ? "yymm/dd/" : "yymm/dd/hhnn/", backupMoment);
@@ -53,12 +54,12 @@ bool BackupJob::MakeBackup() {
     for (const std::string& cell : settings.Sources) {
         if (cell.empty()) continue;
         // A source gone since the check is told of by the copy or the archiver,
-        // and so is one in the destination, which is not walked through at all.
+        // and so is one among the backups, which is not walked through at all.
         const std::string source = WithTrailingSlash(cell);
-        if (IsExistingFolder(source) && !IsSameOrInside(source, root) && !walk_.CountFiles(source)) return false;
+        if (IsExistingFolder(source) && !LiesAmongBackups(source, root) && !walk_.CountFiles(source)) return false;
     }
     const bool completed =
-        (settings.UseArchive ? PackSources(plan_, target, backupMoment, archiver_, abortRequested_, failures_)
+        (settings.UseArchive ? PackSources(plan_, target, backupMoment, archiver_, stop_, failures_)
                              : CopySources(root, target)) &&
         SyncToDisk(target);
     failures_.Finish();
@@ -69,7 +70,7 @@ bool BackupJob::CopySources(const std::string& root, const std::string& targetFo
     walk_.StartCopy();
     for (const std::string& cell : plan_.settings.Sources) {
         if (cell.empty()) continue;
-        if (abortRequested_) return false;
+        if (stop_.stop_requested()) return false;
         const std::string source = WithTrailingSlash(cell);
         if (!IsExistingFolder(source)) {
             failures_.Add("PATH=" + cell + "バックアップ元のフォルダが存在しません");
@@ -81,7 +82,7 @@ bool BackupJob::CopySources(const std::string& root, const std::string& targetFo
             continue;
         }
         // Copying the backups into themselves is never wanted, in either mode.
-        if (IsSameOrInside(source, root)) {
+        if (LiesAmongBackups(source, root)) {
             failures_.Add(source + " をコピーできません: バックアップ先のフォルダです");
             continue;
         }

@@ -5,14 +5,15 @@
 // it may run on a thread of its own; it looks at the abort request at every
 // entry it visits and before every deletion.
 
-#include <atomic>
 #include <cstdint>
+#include <stop_token>
 
 #include "ArchiverBinding.h"
 #include "BackupSettings.h"
 #include "Clock.h"
 #include "CopyWalk.h"
 #include "DateTime.h"
+#include "CopyFailure.h"
 #include "FailureLog.h"
 #include "JobObserver.h"
 
@@ -29,7 +30,7 @@ struct JobPlan {
 class BackupJob {
 public:
     BackupJob(JobPlan plan, const Clock& clock, ArchiverBinding& archiver, JobObserver& observer,
-              const std::atomic<bool>& abortRequested);
+              std::stop_token stop);
 
     // True when every step succeeded.
     bool MakeBackup();
@@ -42,7 +43,7 @@ private:
     const Clock& clock_;
     ArchiverBinding& archiver_;
     JobObserver& observer_;
-    const std::atomic<bool>& abortRequested_;
+    const std::stop_token stop_;
     FailureLog failures_;
     CopyWalk walk_;
 };

@@ -3,17 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "DatePattern.h"
+#include "BlockNotice.h"
 #include "FileSystem.h"
 #include "FolderPath.h"
+#include "LogBlock.h"
 #include "SettingsStore.h"
 
 namespace velko {
-namespace {
-
-constexpr const char* kMomentPattern = "yy/mm/dd hh:nn:ss";
-
-}  // namespace
 
 BackupRun::BackupRun(ToolWindow& window, ProgressView& progress, RunLog& log,
                      ArchiverBinding& archiver, const Clock& clock, const std::string& exeFolder,
@@ -21,7 +17,7 @@ BackupRun::BackupRun(ToolWindow& window, ProgressView& progress, RunLog& log,
     : ExeFolder(WithTrailingSlash(exeFolder)),
       Folders(PrepareProgramFolders(ExeFolder)),
       LogFolder(Folders.LogFolder),
-      LogFileName(LogFolder + FormatDateTime("yymm", clock.Now()) + ".log"),
+      LogFileName(MonthLogFile(LogFolder, clock.Now())),
       AutoMode(autoMode),
       window_(window),
       progress_(progress),
@@ -47,98 +43,87 @@ std::string BackupRun::RecordArchiver() {
     return LhaVersionLabel(archiver_);
 }
 
-bool BackupRun::SaveLog() {
-    if (log_.SaveLog(LogFileName)) return true;
-    std::fprintf(stderr, "VelkoBackup: the run log %s cannot be written; %s\n", LogFileName.c_str(),
+bool BackupRun::SaveLog(const std::string& fileName) {
+    if (log_.SaveLog(fileName)) return true;
+    std::fprintf(stderr, "VelkoBackup: the run log %s cannot be written; %s\n", fileName.c_str(),
                  log_.KeptAside() ? "this run's lines are beside it" : "this run's lines are lost");
     return false;
 }
 
 void BackupRun::EndRefusedRun() {
-    log_.AddLine("\t異常終了しました。");
-    log_.AddLine("END=" + FormatDateTime(kMomentPattern, clock_.Now()));
-    SaveLog();
+    log_.AddLine(OutcomeLine(BlockOutcome::Refused));
+    log_.AddLine(EndLine(clock_.Now()));
+    SaveLog(LogFileName);
 }
 
 bool BackupRun::ValidateAndSave(DateTime start) {
-    return CheckAndSave(window_.GatherSettings(), start);
+    return CheckAndSave(window_.GatherSettings(), start).has_value();
 }
 
-bool BackupRun::CheckAndSave(const BackupSettings& settings, DateTime start) {
-    const SettingsCheck check = ValidateSettings(settings, start);
+std::optional<SettingsCheck> BackupRun::CheckAndSave(const BackupSettings& settings, DateTime start) {
+    SettingsCheck check = ValidateSettings(settings, start);
     for (const SettingsProblem& problem : check.problems) {
         if (problem.place) window_.ShowSettingsPlace(*problem.place);
         if (AutoMode)
-            log_.AddLine("\t" + problem.message);
+            log_.AddLine(DetailLine(problem.message));
         else
             window_.ShowMessage(problem.message);
     }
-    if (!check.Passed()) return false;
-    DeleteBefore = check.DeleteBefore;
-    ForceDeleteBefore = check.ForceDeleteBefore;
+    if (!check.Passed()) return std::nullopt;
     WriteSettings(SettingsPath(), settings);
     window_.SettingsSaved();
-    return true;
+    return check;
 }
 
-std::optional<JobPlan> BackupRun::BeginRun(bool nullSender) {
-    start_ = clock_.Now();
-    LogFileName = LogFolder + FormatDateTime("yymm", start_) + ".log";
-    log_.AddLine("START=" + FormatDateTime(kMomentPattern, start_));
+std::optional<RunSession> BackupRun::BeginRun(bool nullSender) {
+    const DateTime start = clock_.Now();
+    LogFileName = MonthLogFile(LogFolder, start);
+    log_.AddLine(StartLine(start));
 
-    const BackupSettings settings = window_.GatherSettings();
-    copyMode_ = !settings.UseArchive;
-    if (!copyMode_ && !ArchiverAvailable) {
-        log_.AddLine("\tUnlha32.dll が見つかりません。");
+    const BackupSettings settings = AsShownInWindow(window_.GatherSettings());
+    if (settings.UseArchive && !ArchiverAvailable) {
+        log_.AddLine(DetailLine("Unlha32.dll が見つかりません。"));
         EndRefusedRun();
         return std::nullopt;
     }
-    bool valid = false;
+    std::optional<SettingsCheck> check;
     try {
-        valid = CheckAndSave(settings, start_);
+        check = CheckAndSave(settings, start);
     } catch (const SettingsWriteError& error) {
         // Interactively the error box shows it; unattended nobody would see it,
         // so the run ends in order and its block says why.
         if (!AutoMode) throw;
-        log_.AddLine(std::string("\t") + error.what());
+        log_.AddLine(DetailLine(error.what()));
     }
-    if (!valid) {
+    if (!check) {
         EndRefusedRun();
         return std::nullopt;
     }
 
-    AbortRequested = false;
     // Nothing may start a second run while this one goes on.
     window_.SetRunning(true);
-    if (copyMode_) progress_.ShowProgress(nullSender);
-    return JobPlan{settings, DeleteBefore, ForceDeleteBefore, window_.WindowHandle()};
+    if (!settings.UseArchive) progress_.ShowProgress(nullSender);
+    return RunSession(start, LogFileName,
+                      JobPlan{settings, check->DeleteBefore, check->ForceDeleteBefore, window_.WindowHandle()});
 }
 
-RunOutcome BackupRun::EndRun(bool done) {
-    if (done)
-        log_.AddLine("\tバックアップ正常終了");
-    else if (AbortRequested)
-        log_.AddLine("\tバックアップを中断しました");
-    else
-        log_.AddLine("\tバックアップの作成に失敗しました");
-    if (copyMode_) progress_.HideProgress();
+RunOutcome BackupRun::EndRun(RunSession session, bool done) {
+    const BlockOutcome outcome = done                      ? BlockOutcome::Succeeded
+                                 : session.StopRequested() ? BlockOutcome::Aborted
+                                                           : BlockOutcome::Failed;
+    log_.AddLine(OutcomeLine(outcome));
+    if (!session.Plan().settings.UseArchive) progress_.HideProgress();
     window_.SetRunning(false);
 
     const DateTime end = clock_.Now();
-    log_.AddLine("\t処理時間=" + FormatDateTime("hh:nn:ss", end - start_));
-    log_.AddLine("END=" + FormatDateTime(kMomentPattern, end));
+    log_.AddLine(ProcessingTimeLine(end - session.Start()));
+    log_.AddLine(EndLine(end));
     // A run whose log is not where the user looks has not ended well.
-    return SaveLog() && done ? RunOutcome::Succeeded : RunOutcome::Failed;
+    return SaveLog(session.LogFile()) && done ? RunOutcome::Succeeded : RunOutcome::Failed;
 }
 
-std::unique_ptr<BackupJob> BackupRun::MakeJob(JobPlan plan, JobObserver& observer) {
-    return std::make_unique<BackupJob>(std::move(plan), clock_, archiver_, observer, AbortRequested);
-}
-
-RunOutcome BackupRun::ExecuteBackup(bool nullSender, JobObserver& observer) {
-    std::optional<JobPlan> plan = BeginRun(nullSender);
-    if (!plan) return RunOutcome::Refused;
-    return EndRun(MakeJob(std::move(*plan), observer)->MakeBackup());
+std::unique_ptr<BackupJob> BackupRun::MakeJob(const RunSession& session, JobObserver& observer) {
+    return std::make_unique<BackupJob>(session.Plan(), clock_, archiver_, observer, session.StopToken());
 }
 
 bool IsAutoCommandLine(int argc, const char* const* argv) {

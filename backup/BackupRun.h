@@ -1,12 +1,12 @@
 #pragma once
 // The frame of a run (what the Execute button and "/AUTO" start) and the save
-// of the settings, with the run state the windows see. The frame has two
-// halves around the job: BeginRun writes the START line, refuses what cannot
-// run, checks and saves the settings and hands out the job's plan; EndRun
-// writes the outcome, the processing time and the END line and saves the log.
-// Between them the job (BackupJob) may run on a thread of its own.
+// of the settings, with the state the windows see. The frame has two halves
+// around the job: BeginRun writes the START line, refuses what cannot run,
+// checks and saves the settings and hands out the run's session; EndRun takes
+// the session back, writes the outcome, the processing time and the END line
+// and saves the log. Between them the job (BackupJob) may run on a thread of
+// its own.
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +18,7 @@
 #include "ProgramFolders.h"
 #include "ProgressView.h"
 #include "RunLog.h"
+#include "RunSession.h"
 #include "ToolWindow.h"
 
 namespace velko {
@@ -47,19 +48,17 @@ public:
 
     // The first half of the frame. Nothing when the run was refused: its block
     // is then complete and saved. Otherwise the progress window is shown (copy
-    // mode), the window is locked, and the plan is the job's to run. A run
-    // started without a sender (the unattended run) shows its percentage in
-    // the application title. Interactively, an unwritable settings file ends
-    // the frame right after the START line with SettingsWriteError;
-    // unattended, the run logs it and is refused.
-    std::optional<JobPlan> BeginRun(bool nullSender);
-    // The second half, once the job returned done.
-    RunOutcome EndRun(bool done);
-    // The job for a plan that BeginRun handed out.
-    std::unique_ptr<BackupJob> MakeJob(JobPlan plan, JobObserver& observer);
-    // Both halves with the job between them, all on this thread: for the run
-    // that has no window to keep responsive, and for tests.
-    RunOutcome ExecuteBackup(bool nullSender, JobObserver& observer);
+    // mode), the window is locked, and the session is the caller's until it
+    // hands it to EndRun. The run uses the settings as the window shows them,
+    // and saves those. A run started without a sender (the unattended run)
+    // shows its percentage in the application title. Interactively, an
+    // unwritable settings file ends the frame right after the START line with
+    // SettingsWriteError; unattended, the run logs it and is refused.
+    std::optional<RunSession> BeginRun(bool nullSender);
+    // The second half, once the session's job returned done.
+    RunOutcome EndRun(RunSession session, bool done);
+    // The job of a session; it stops when the session is asked to.
+    std::unique_ptr<BackupJob> MakeJob(const RunSession& session, JobObserver& observer);
 
     // Checks the window's settings, reports what the check found (a message
     // box, or a tab line unattended), and saves them when they pass. Throws
@@ -74,15 +73,12 @@ public:
     std::string LogFileName;
     const bool AutoMode;
     bool ArchiverAvailable = false;
-    // Set by the abort button on the window's thread, read by the job on its own.
-    std::atomic<bool> AbortRequested = false;
-    DateTime DeleteBefore = 0;
-    DateTime ForceDeleteBefore = 0;
 
 private:
-    // The check and the save of the settings the run or the button gathered.
-    bool CheckAndSave(const BackupSettings& settings, DateTime start);
-    bool SaveLog();
+    // The check and the save of the settings the run or the button gathered;
+    // nothing when they do not pass.
+    std::optional<SettingsCheck> CheckAndSave(const BackupSettings& settings, DateTime start);
+    bool SaveLog(const std::string& fileName);
     void EndRefusedRun();
 
     ToolWindow& window_;
@@ -90,8 +86,6 @@ private:
     RunLog& log_;
     ArchiverBinding& archiver_;
     const Clock& clock_;
-    DateTime start_ = 0;
-    bool copyMode_ = false;
 };
 
 // True when the command line asks for the unattended run: exactly one argument,

@@ -21,7 +21,7 @@ class CopyWalk::CountPolicy final : public WalkPolicy {
 public:
     explicit CountPolicy(CopyWalk& walk) : walk_(walk) {}
 
-    bool StopRequested() const override { return walk_.abortRequested_; }
+    bool StopRequested() const override { return walk_.stop_.stop_requested(); }
     FolderDecision EnterFolder(const WalkEntry&, int openedFd) override {
         if (walk_.excluded_.Contains(openedFd)) return FolderDecision::LeaveOut;
         walk_.view_.ShowFileCount(walk_.fileCount_);
@@ -46,7 +46,7 @@ public:
     }
 
     // A folder whose metadata the destination failed on as a whole ends the walk.
-    bool StopRequested() const override { return walk_.abortRequested_ || metadataFailed_; }
+    bool StopRequested() const override { return walk_.stop_.stop_requested() || metadataFailed_; }
 
     bool Stopped() const { return metadataFailed_; }
 
@@ -105,8 +105,8 @@ private:
     bool metadataFailed_ = false;
 };
 
-CopyWalk::CopyWalk(ProgressCounts& view, const std::atomic<bool>& abortRequested, FailureLog& failures)
-    : view_(view), abortRequested_(abortRequested), failures_(failures) {}
+CopyWalk::CopyWalk(ProgressCounts& view, std::stop_token stop, FailureLog& failures)
+    : view_(view), stop_(stop), failures_(failures) {}
 
 bool CopyWalk::CountFiles(const std::string& folder) {
     view_.ShowFileCount(fileCount_);

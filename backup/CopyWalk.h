@@ -14,9 +14,10 @@
 // the destination as a whole (no space, over quota, read-only, I/O errors)
 // ends the copy at once.
 
-#include <atomic>
 #include <string>
+#include <stop_token>
 
+#include "CopyFailure.h"
 #include "FailureLog.h"
 #include "FolderSet.h"
 #include "HardLinks.h"
@@ -26,7 +27,7 @@ namespace velko {
 
 class CopyWalk {
 public:
-    CopyWalk(ProgressCounts& view, const std::atomic<bool>& abortRequested, FailureLog& failures);
+    CopyWalk(ProgressCounts& view, std::stop_token stop, FailureLog& failures);
 
     // A folder the walks leave out wherever they meet it: the run's own output.
     void ExcludeFolder(const std::string& folder) { excluded_.Add(folder); }
@@ -48,7 +49,7 @@ private:
     class CopyPolicy;
 
     ProgressCounts& view_;
-    const std::atomic<bool>& abortRequested_;
+    const std::stop_token stop_;
     FailureLog& failures_;
     int fileCount_ = 0;
     int copiedCount_ = 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ArchiveReadBack.h"
+#include "BackupFolders.h"
 #include "DatePattern.h"
 #include "FileSystem.h"
 #include "FolderPath.h"
@@ -55,7 +56,7 @@ void LogReport(const std::string& report, std::int32_t result, const std::string
 }  // namespace
 
 bool PackSources(const JobPlan& plan, const std::string& targetFolder, DateTime backupMoment,
-                 ArchiverBinding& archiver, const std::atomic<bool>& abortRequested, FailureLog& failures) {
+                 ArchiverBinding& archiver, std::stop_token stop, FailureLog& failures) {
     const std::string archive = targetFolder + FormatDateTime("yymmdd_hhnn", backupMoment) + ".lzh";
     const std::string destination = WithTrailingSlash(plan.settings.Destination);
     archiver.UnlhaSetBackGroundMode(false);
@@ -66,19 +67,19 @@ bool PackSources(const JobPlan& plan, const std::string& targetFolder, DateTime 
     // The destination is left out wherever the archiver meets it: below a
     // source, every archive would otherwise hold all the earlier ones.
     const std::string LhaArchiveArg = "a -x1 -r2 -e\"" + destination + "\" \"" + archive + "\" ";
-    ArchiveReadBack readBack(destination, abortRequested);
+    ArchiveReadBack readBack(destination, stop);
     bool complete = true;
     bool packedAny = false;
     for (const std::string& cell : plan.settings.Sources) {
         if (cell.empty()) continue;
-        if (abortRequested) return false;
+        if (stop.stop_requested()) return false;
         const std::string source = WithTrailingSlash(cell);
         if (!QuotesSafely(source)) {
             failures.Add(CannotArchive(source, "the path holds a double quote"));
             complete = false;
             continue;
         }
-        if (IsSameOrInside(source, destination)) {
+        if (LiesAmongBackups(source, destination)) {
             failures.Add(CannotArchive(source, "it lies in the destination, which holds the backups"));
             complete = false;
             continue;
@@ -96,11 +97,11 @@ bool PackSources(const JobPlan& plan, const std::string& targetFolder, DateTime 
         // Anything but entries or a source left out concerns the archive as a whole.
         if (result != kUnlhaEntriesLeftOut && result != kUnlhaSourceMissing) return false;
     }
-    if (abortRequested) return false;
+    if (stop.stop_requested()) return false;
     // No source at all makes no archive, and is no failure.
     if (!packedAny) return complete;
     const std::vector<std::string> faults = readBack.Check(archive);
-    if (abortRequested) return false;
+    if (stop.stop_requested()) return false;
     bool sound = true;
     for (const std::string& fault : faults) {
         failures.Add(archive + " を読み戻せません: " + fault);

@@ -6,8 +6,8 @@
 // destination (not packed), a failure of the archive as a whole (the run
 // ends there) and a member that does not read back.
 
-#include <atomic>
 #include <string>
+#include <stop_token>
 
 #include "ArchiverBinding.h"
 #include "BackupJob.h"
@@ -19,6 +19,6 @@ namespace velko {
 // targetFolder is the run's day folder; the archive is named by backupMoment.
 // True when every source was packed whole and the archive read back sound.
 bool PackSources(const JobPlan& plan, const std::string& targetFolder, DateTime backupMoment,
-                 ArchiverBinding& archiver, const std::atomic<bool>& abortRequested, FailureLog& failures);
+                 ArchiverBinding& archiver, std::stop_token stop, FailureLog& failures);
 
 }  // namespace velko

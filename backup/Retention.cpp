@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "BackupFolders.h"
 #include "DatePattern.h"
+#include "LogBlock.h"
 #include "FileSystem.h"
 #include "IntOrDefault.h"
 #include "TreeWalk.h"
@@ -16,15 +18,6 @@ namespace {
 
 // The day limit that selects every day folder of a month.
 const std::string kEveryDay = "99";
-
-// A month folder (width 4) or day folder (width 2) as the run names them. Only
-// digits count: IntOrDefault alone would also take "$abc", "+401" or " 12",
-// and a user's folder of such a name must never be taken for an old backup.
-bool IsNumberedName(std::string_view name, std::size_t width) {
-    return name.size() == width &&
-           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-           IntOrDefault(name, -1) > 0;
-}
 
 // An archive of the day the prefix names: "yymmdd_" followed by anything, with
 // the extension LZH in any case.
@@ -54,9 +47,9 @@ void OpenForEmptying(int folderFd) {
 // folder once its contents are gone.
 class DeletePolicy final : public WalkPolicy {
 public:
-    explicit DeletePolicy(const std::atomic<bool>& abortRequested) : abortRequested_(abortRequested) {}
+    explicit DeletePolicy(std::stop_token stop) : stop_(stop) {}
 
-    bool StopRequested() const override { return abortRequested_; }
+    bool StopRequested() const override { return stop_.stop_requested(); }
     FolderDecision EnterFolder(const WalkEntry&, int openedFd) override {
         OpenForEmptying(openedFd);
         return FolderDecision::Enter;
@@ -70,13 +63,13 @@ public:
     bool Failure(const std::string&, int) override { return true; }
 
 private:
-    const std::atomic<bool>& abortRequested_;
+    const std::stop_token stop_;
 };
 
 }  // namespace
 
-Retention::Retention(const RetentionRules& rules, LogSink& log, const std::atomic<bool>& abortRequested)
-    : deleteDays_(rules.DeleteDays), log_(log), abortRequested_(abortRequested) {
+Retention::Retention(const RetentionRules& rules, LogSink& log, std::stop_token stop)
+    : deleteDays_(rules.DeleteDays), log_(log), stop_(stop) {
     const auto cutOff = [](DateTime before) {
         return CutOff{FormatDateTime("yymm", before), FormatDateTime("dd", before),
                       FormatDateTime("yymmdd_", before)};
@@ -90,7 +83,7 @@ void Retention::DeleteOldBackups(const std::string& destination) {
     if ((!ordinary_ && !forced_) || destination.empty()) return;
     FolderListing listing(destination);
     FolderEntry entry;
-    while (!abortRequested_ && listing.Next(entry)) {
+    while (!stop_.stop_requested() && listing.Next(entry)) {
         // A link named like a month is not a month folder: it is never followed
         // or touched.
         if (entry.kind == EntryKind::Folder && IsNumberedName(entry.name, 4)) {
@@ -141,7 +134,7 @@ bool Retention::ScanListing(FolderListing& listing, const std::string& monthFold
     // emptied now stays until a later run finds it empty.
     bool heldEntries = false;
     FolderEntry entry;
-    while (!abortRequested_ && listing.Next(entry)) {
+    while (!stop_.stop_requested() && listing.Next(entry)) {
         heldEntries = true;
         const std::string_view name = entry.name;
         if (entry.kind == EntryKind::Folder) {
@@ -168,7 +161,7 @@ bool Retention::DeleteTreeAt(int folderFd, const char* name) {
     {
         const UniqueFd folder(OpenFolderAt(folderFd, name));
         if (folder.Get() >= 0) OpenForEmptying(folder.Get());
-        DeletePolicy policy(abortRequested_);
+        DeletePolicy policy(stop_);
         if (WalkTree(folder.Get(), std::string(name) + "/", policy) == WalkResult::Stopped) return false;
     }
     // Fails, leaving the folder in place, when anything in it could not go.
@@ -190,7 +183,7 @@ bool Retention::IsDeletionWeekday(std::string_view yymmdd) const {
 
 void Retention::LogOutcome(const std::string& path, bool deleted) {
     // A backup that could not be deleted is not reported as deleted.
-    log_.AddLine("\t" + path + (deleted ? " を削除しました" : " の削除に失敗しました"));
+    log_.AddLine(DetailLine(DeletionReport(path, deleted)));
 }
 
 }  // namespace velko

@@ -5,7 +5,7 @@
 // archives "yymmdd_hhnn.lzh" lying directly in a month folder.
 
 #include <array>
-#include <atomic>
+#include <stop_token>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,9 +28,9 @@ struct RetentionRules {
 class Retention {
 public:
     // Made for one run: the cut-off texts come from the rules as they are now.
-    // abortRequested is only read: before each entry of every listing, and so
+    // The stop request is looked at before each entry of every listing, and so
     // before every deletion.
-    Retention(const RetentionRules& rules, LogSink& log, const std::atomic<bool>& abortRequested);
+    Retention(const RetentionRules& rules, LogSink& log, std::stop_token stop);
 
     // destination ends in "/". Nothing outside it is ever deleted, and nothing
     // here can make the run fail.
@@ -67,7 +67,7 @@ private:
     std::optional<CutOff> forced_;
     std::array<bool, 7> deleteDays_;
     LogSink& log_;
-    const std::atomic<bool>& abortRequested_;
+    const std::stop_token stop_;
 };
 
 }  // namespace velko

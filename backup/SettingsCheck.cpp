@@ -10,7 +10,10 @@
 namespace velko {
 namespace {
 
+// Counted as the window shows them, so that no count can reach past the
+// calendar (or overflow on the way).
 DateTime CutOff(DateTime start, std::int32_t keep, bool inMonths) {
+    keep = ShownKeep(keep);
     return inMonths ? MoveMonths(start, -keep) : start - keep;
 }
 

@@ -1,9 +1,18 @@
 #include "WindowlessRun.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <thread>
+
 #include "JobObserver.h"
 #include "ProgramFolders.h"
 #include "RunLog.h"
 #include "SettingsStore.h"
+#include "StopSignals.h"
+#include "UniqueFd.h"
 
 namespace velko {
 namespace {
@@ -31,6 +40,25 @@ private:
     const BackupSettings settings_;
 };
 
+// The job runs on a thread of its own while this one waits for its end or for
+// a signal to stop it; the log is touched by one of them at a time.
+bool RunJob(BackupJob& job, RunSession& session, StopSignals& stopSignals) {
+    const UniqueFd finished(eventfd(0, EFD_CLOEXEC));
+    bool done = false;
+    std::thread worker([&] {
+        done = job.MakeBackup();
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(finished.Get(), &one, sizeof one);
+    });
+    pollfd waits[] = {{finished.Get(), POLLIN, 0}, {stopSignals.ReadFd(), POLLIN, 0}};
+    while (!(waits[0].revents & POLLIN)) {
+        if (poll(waits, 2, -1) < 0 && errno != EINTR) break;
+        if ((waits[1].revents & POLLIN) && stopSignals.Take()) session.RequestStop();
+    }
+    worker.join();
+    return done;
+}
+
 }  // namespace
 
 RunOutcome RunWithoutWindows(const std::string& exeFolder, const Clock& clock, ArchiverBinding& archiver) {
@@ -40,8 +68,12 @@ RunOutcome RunWithoutWindows(const std::string& exeFolder, const Clock& clock, A
     // As in the window's start sequence: without a log folder the archiver is
     // not even looked at.
     if (run.PrepareLog()) run.RecordArchiver();
+    StopSignals stopSignals;
+    std::optional<RunSession> session = run.BeginRun(true);
+    if (!session) return RunOutcome::Refused;
     DirectObserver observer(log, window);
-    return run.ExecuteBackup(true, observer);
+    const bool done = RunJob(*run.MakeJob(*session, observer), *session, stopSignals);
+    return run.EndRun(std::move(*session), done);
 }
 
 }  // namespace velko

@@ -29,4 +29,16 @@ struct BackupSettings {
     bool operator==(const BackupSettings&) const = default;
 };
 
+// The retention counts the settings window's spin controls can hold.
+constexpr std::int32_t kMinKeep = 1;
+constexpr std::int32_t kMaxKeep = 99;
+
+// A retention count as those controls show it: 0 and below as 1, above 99 as 99.
+std::int32_t ShownKeep(std::int32_t keep);
+
+// The settings as the settings window would show them. Every run uses these,
+// whatever started it: a count the file holds out of range must not delete
+// more (or less) than the window would let the user ask for.
+BackupSettings AsShownInWindow(BackupSettings settings);
+
 }  // namespace velko

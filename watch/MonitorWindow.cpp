@@ -10,7 +10,7 @@
 
 #include "Clock.h"
 #include "Dialogs.h"
-#include "FailureNotice.h"
+#include "BlockNotice.h"
 #include "FileSystem.h"
 #include "HandlerGuard.h"
 #include "HelpViewer.h"

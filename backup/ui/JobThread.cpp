@@ -7,10 +7,7 @@ namespace velko {
 JobThread::JobThread(QObject* parent) : QObject(parent) {}
 
 JobThread::~JobThread() {
-    if (thread_) {
-        thread_->wait();
-        delete thread_;
-    }
+    Wait();
 }
 
 void JobThread::Start(std::unique_ptr<BackupJob> job) {
@@ -22,12 +19,19 @@ void JobThread::Start(std::unique_ptr<BackupJob> job) {
     thread_->start();
 }
 
-void JobThread::JobEnded() {
+bool JobThread::Wait() {
+    if (!thread_) return false;
     thread_->wait();
     delete thread_;
     thread_ = nullptr;
     job_.reset();
-    emit Finished(done_);
+    return done_;
+}
+
+void JobThread::JobEnded() {
+    // Already waited for.
+    if (!thread_) return;
+    emit Finished(Wait());
 }
 
 void JobThread::AddLine(const std::string& line) {

@@ -28,6 +28,11 @@ public:
     JobObserver& Observer() { return *this; }
     void Start(std::unique_ptr<BackupJob> job);
     bool Running() const { return thread_ != nullptr; }
+    // Waits here for the running job's end, for when there is no event loop
+    // left to hear it: Finished is then not emitted, and the job's last
+    // reports are still on their way to their receivers. Returns what
+    // MakeBackup returned.
+    bool Wait();
 
 signals:
     void LineAdded(const QByteArray& line);

@@ -36,7 +36,7 @@ public:
     DateTime ShownAt = 0;
 
 signals:
-    // The abort button was pressed: the run sets its AbortRequested.
+    // The abort button was pressed: the window stops its run.
     void AbortClicked();
 
 private:

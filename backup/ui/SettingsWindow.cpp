@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -68,7 +69,9 @@ TForm2::TForm2(const std::string& exeFolder, bool autoMode, const Clock& clock, 
     setFixedSize(411, 319);
     CreateControls();
     ConnectHandlers();
-    connect(&progress, &TForm3::AbortClicked, this, [this] { run_.AbortRequested = true; });
+    connect(&progress, &TForm3::AbortClicked, this, [this] {
+        if (session_) session_->RequestStop();
+    });
     connect(&jobThread_, &JobThread::LineAdded, this,
             [this](const QByteArray& line) { log_.AddLine(line.toStdString()); });
     connect(&jobThread_, &JobThread::FileCountShown, &progress, &TForm3::ShowFileCount);
@@ -80,7 +83,12 @@ TForm2::TForm2(const std::string& exeFolder, bool autoMode, const Clock& clock, 
 }
 
 TForm2::~TForm2() {
-    run_.AbortRequested = true;
+    if (!session_) return;
+    session_->RequestStop();
+    const bool done = jobThread_.Wait();
+    // The job's last lines are still queued for this window.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    GuardHandler(dialogs_, [&] { run_.EndRun(std::move(*session_), done); });
 }
 
 void TForm2::FormCreate() {
@@ -190,18 +198,44 @@ void TForm2::SettingsSaved() {
 }
 
 void TForm2::BtnExecClick(QObject* sender) {
-    if (jobThread_.Running()) return;
-    GuardHandler(dialogs_, [&] {
-        if (std::optional<JobPlan> plan = run_.BeginRun(sender == nullptr))
-            jobThread_.Start(run_.MakeJob(std::move(*plan), jobThread_.Observer()));
+    if (session_) return;
+    // From the START line on: a signal during the check and the save is
+    // heard as soon as the job runs.
+    stopSignals_ = std::make_unique<StopSignalNotifier>();
+    stoppedBySignal_ = false;
+    connect(stopSignals_.get(), &StopSignalNotifier::StopSignalled, this, [this] {
+        stoppedBySignal_ = true;
+        if (session_) session_->RequestStop();
     });
-    if (!jobThread_.Running()) emit RunFinished(static_cast<int>(RunOutcome::Refused));
+    GuardHandler(dialogs_, [&] {
+        session_ = run_.BeginRun(sender == nullptr);
+        if (session_) jobThread_.Start(run_.MakeJob(*session_, jobThread_.Observer()));
+    });
+    if (session_) return;
+    stopSignals_.reset();
+    emit RunFinished(static_cast<int>(RunOutcome::Refused));
 }
 
 void TForm2::EndRun(bool done) {
     RunOutcome outcome = RunOutcome::Failed;
-    GuardHandler(dialogs_, [&] { outcome = run_.EndRun(done); });
+    GuardHandler(dialogs_, [&] { outcome = run_.EndRun(std::move(*session_), done); });
+    session_.reset();
+    stopSignals_.reset();
     emit RunFinished(static_cast<int>(outcome));
+    // A run stopped from outside ends the program too, as the signal would
+    // have; the unattended run ends with its outcome anyway.
+    if (stoppedBySignal_ && !run_.AutoMode) QCoreApplication::exit(static_cast<int>(RunOutcome::Failed));
+    if (closeWhenEnded_) close();
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+    if (!session_) {
+        event->accept();
+        return;
+    }
+    session_->RequestStop();
+    closeWhenEnded_ = true;
+    event->ignore();
 }
 
 void TForm2::BtnSetClick() {

@@ -5,6 +5,8 @@
 // controls are the only place that holds the settings between loading and
 // saving.
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <QList>
@@ -14,6 +16,7 @@
 #include "BackupRun.h"
 #include "JobThread.h"
 #include "RunLog.h"
+#include "StopSignalNotifier.h"
 #include "ToolWindow.h"
 
 class QCheckBox;
@@ -42,7 +45,7 @@ public:
     // beside the program, prepares and loads the run log, records the archiver.
     TForm2(const std::string& exeFolder, bool autoMode, const Clock& clock, Dialogs& dialogs,
            ArchiverBinding& archiver, TForm3& progress);
-    // A run still going is asked to stop, and waited for.
+    // A run still going is stopped, waited for and ended: its block is logged.
     ~TForm2() override;
 
     void ShowSettings(const BackupSettings& settings);
@@ -66,6 +69,9 @@ public:
 
     BackupRun& Run() { return run_; }
     const RunLog& Log() const { return log_; }
+    // The run going on, if any: the abort button, a close request and the
+    // stop signals all end it through its session.
+    RunSession* Session() { return session_ ? &*session_ : nullptr; }
 
     bool SettingsChanged = false;
 
@@ -75,6 +81,9 @@ signals:
     void RunFinished(int outcome);
 
 protected:
+    // A close request during a run stops the run; the window closes once the
+    // run has ended.
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -107,7 +116,12 @@ private:
     Dialogs& dialogs_;
     RunLog log_;
     BackupRun run_;
-    JobThread jobThread_;  // after run_: gone before the run state it uses
+    std::optional<RunSession> session_;
+    JobThread jobThread_;  // after session_: gone before the stop request its job watches
+    // While a run goes on: SIGTERM, SIGINT and SIGHUP stop it instead of the program.
+    std::unique_ptr<StopSignalNotifier> stopSignals_;
+    bool stoppedBySignal_ = false;
+    bool closeWhenEnded_ = false;
 
     QLabel* LblTime;
     QToolButton* BtnSet;

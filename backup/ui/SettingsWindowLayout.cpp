@@ -211,7 +211,7 @@ void TForm2::CreateSheetArc(QWidget* sheet) {
     RdoDelD->setChecked(true);
     RdoDelM =
         Named(new QRadioButton(QStringLiteral("月 指定"), groupBox2), "RdoDelM", QRect(104, 48, 89, 17));
-    SpinDel = MakeSpinEdit(groupBox2, "SpinDel", QRect(208, 44, 49, 26), 1, 99, 14);
+    SpinDel = MakeSpinEdit(groupBox2, "SpinDel", QRect(208, 44, 49, 26), kMinKeep, kMaxKeep, 14);
     LblDel = MakeLabel(groupBox2, "LblDel", QStringLiteral("日保持"), 264, 48);
 
     auto* groupBox3 =
@@ -223,7 +223,7 @@ void TForm2::CreateSheetArc(QWidget* sheet) {
     RdoKillD->setChecked(true);
     RdoKillM =
         Named(new QRadioButton(QStringLiteral("月 指定"), groupBox3), "RdoKillM", QRect(104, 48, 89, 17));
-    SpinKill = MakeSpinEdit(groupBox3, "SpinKill", QRect(208, 44, 49, 26), 1, 99, 30);
+    SpinKill = MakeSpinEdit(groupBox3, "SpinKill", QRect(208, 44, 49, 26), kMinKeep, kMaxKeep, 30);
     LblKill = MakeLabel(groupBox3, "LblKill", QStringLiteral("日保持"), 264, 48);
 
     TabToCheckedOnly(RdoDelD, RdoDelM);

@@ -42,6 +42,6 @@ extern "C" __attribute__((visibility("default"))) int VelkoBackupWithWindows(int
         return QApplication::exec();
     }
     settings.show();
-    QApplication::exec();
-    return 0;
+    // 0 once the window is closed; 1 when a signal stopped a run.
+    return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 // VelkoBackup: without arguments the settings window; with exactly "/AUTO" one
 // unattended backup, then the end. The unattended run exits with its outcome:
-// 0 done, 1 failed or aborted, 2 refused; the window mode exits 0.
+// 0 done, 1 failed or aborted, 2 refused; the window mode exits 0 (1 when a
+// signal stopped its run).
 //
 // The program itself holds no window: a run started where nothing can be
 // shown (cron, a timer) loads neither Qt's widgets nor a display platform,

@@ -31,7 +31,6 @@ int main(int argc, char** argv) {
     rules.ForceDeleteEnabled = true;
     rules.ForceDeleteBefore = velko::EncodeDate(2024, 3, 15) - 30;
     CountingLog log;
-    const std::atomic<bool> abortRequested = false;
-    velko::Retention(rules, log, abortRequested).DeleteOldBackups(destination);
+    velko::Retention(rules, log, std::stop_token()).DeleteOldBackups(destination);
     return log.lines == 1 && !velko::IsExistingFolder(destination + "2401") ? 0 : 1;
 }

@@ -52,7 +52,7 @@ protected:
 
     std::vector<std::string> CheckWith(const std::string& bytes) {
         std::ofstream(archive, std::ios::binary | std::ios::trunc) << bytes;
-        ArchiveReadBack readBack(scratch.Path() + "dest/", abortRequested);
+        ArchiveReadBack readBack(scratch.Path() + "dest/", abortRequested.get_token());
         readBack.ExpectSource(scratch.Path() + "src/Docs/", "Docs/");
         return readBack.Check(archive);
     }
@@ -62,7 +62,7 @@ protected:
     std::size_t HeaderOf(int i) const { return sound.rfind("-lh0-", DataOf(i)) - 2; }
 
     TempFolder scratch;
-    std::atomic<bool> abortRequested = false;
+    std::stop_source abortRequested;
     const std::string archive = scratch.Path() + "made.lzh";
     std::vector<std::string> contents;
     std::string sound;
@@ -110,9 +110,9 @@ TEST_F(ReadBackInParts, SoundArchiveReadsBackCleanAndAFaultInAnyPartIsNamed) {
     EXPECT_FALSE(has(Name(199) + ": not in the archive"));
 
     // Stopped: nothing is read, and nothing is reported.
-    abortRequested = true;
+    abortRequested.request_stop();
     EXPECT_EQ(CheckWith(broken), std::vector<std::string>{});
-    abortRequested = false;
+    abortRequested = std::stop_source();
 
     // Cut short inside a member.
     const std::vector<std::string> shortened = CheckWith(sound.substr(0, DataOf(300) + 10));

@@ -44,7 +44,7 @@ class PackSourcesRun : public ::testing::Test {
 protected:
     bool Pack(ArchiverBinding& archiver) {
         FailureLog failures(log);
-        return PackSources(plan, target, moment, archiver, abortRequested, failures);
+        return PackSources(plan, target, moment, archiver, std::stop_token(), failures);
     }
     void SetSources(std::initializer_list<std::string> sources) {
         std::size_t i = 0;
@@ -54,7 +54,6 @@ protected:
     TempFolder scratch;
     JobPlan plan;
     RecordingLog log;
-    std::atomic<bool> abortRequested = false;
     const DateTime moment = EncodeDateTime(2024, 1, 15, 9, 30, 0);
     std::string target;  // the day folder, below the destination
     std::string archive;
@@ -99,22 +98,27 @@ TEST_F(PackSourcesRun, LeftOutEntriesAreLoggedTheRestPackedTheDestinationNever) 
     EXPECT_EQ(log.lines, std::vector<std::string>{});
 }
 
-TEST_F(PackSourcesRun, SourceThatIsOrLiesInTheDestinationIsNotPacked) {
+// The destination itself (here through a link) and a folder inside one of its
+// month folders hold backups and are not packed; a folder beside them on the
+// backup disk is saved like any other.
+TEST_F(PackSourcesRun, ASourceAmongTheBackupsIsNotPackedOneBesideThemIs) {
     SetDestination(scratch.Path() + "dest/");
-    scratch.Write("dest/inner/i.txt", "i\n");
+    scratch.Write("dest/Photos/p.jpg", "p\n");
+    scratch.Write("dest/2403/15/kept.txt", "k\n");
     scratch.Write("data/d.txt", "d\n");
-    // The destination reached through a link counts as the destination.
     fs::create_directory_symlink(scratch.Path() + "dest", scratch.Path() + "link");
-    SetSources({scratch.Path() + "dest/inner/", scratch.Path() + "link", scratch.Path() + "data"});
+    SetSources({scratch.Path() + "dest/2403/15/", scratch.Path() + "link", scratch.Path() + "data",
+                scratch.Path() + "dest/Photos"});
 
     ArchiverBinding archiver;
     EXPECT_FALSE(Pack(archiver));
     const std::string reason = " をアーカイブできません: it lies in the destination, which holds the backups";
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"\t" + scratch.Path() + "dest/inner/" + reason,
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"\t" + scratch.Path() + "dest/2403/15/" + reason,
                                                    "\t" + scratch.Path() + "link/" + reason}));
     const std::string listing = Listing(archive);
     EXPECT_NE(listing.find("data/d.txt"), std::string::npos) << listing;
-    EXPECT_EQ(listing.find("i.txt"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Photos/p.jpg"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("kept.txt"), std::string::npos) << listing;
 }
 
 // A source gone since the check is named and the others are still packed; no

@@ -150,7 +150,7 @@ private slots:
         });
 
         QCOMPARE(outcome, int(RunOutcome::Failed));
-        QVERIFY(window.Run().AbortRequested);
+        QVERIFY(!window.Session());
         QVERIFY(Memo(f).contains(QStringLiteral("\n\tバックアップを中断しました\n")));
         QVERIFY(FilesBelow(f.temp.Path() + "backup") < 40);
         QVERIFY(!f.progress->isVisible());

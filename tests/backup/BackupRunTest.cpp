@@ -75,23 +75,26 @@ TEST(BackupRun, SecondCopyRunInTheSameMinuteFails) {
 }
 
 // A source gone since the check, or one that is the destination itself, is
-// named; the other sources are still saved, and the run is not called done.
+// named; the other sources are still saved, one kept on the backup disk beside
+// the backups too, and the run is not called done.
 TEST(BackupRun, ASourceThatCannotBeSavedIsNamedAndTheOthersAreSaved) {
     RunFixture f;
     const std::string mail = f.temp.MakeFolder("data/Mail");
     f.temp.Write("data/Mail/m.txt", "mail");
-    f.window.settings.Sources = {f.temp.Path() + "gone", f.destination, f.source, mail};
+    const std::string photos = f.temp.MakeFolder("backup/Photos");
+    f.temp.Write("backup/Photos/p.jpg", "photo");
+    f.window.settings.Sources = {f.temp.Path() + "gone", f.destination, f.source, mail, photos};
     f.Start({At(2024, 3, 15, 12, 0, 0)});
     // The check passes; the first source goes afterwards.
-    std::optional<JobPlan> plan = f.run->BeginRun(true);
-    ASSERT_FALSE(plan);  // "gone" does not exist: the check refuses it
+    std::optional<RunSession> session = f.run->BeginRun(true);
+    ASSERT_FALSE(session);  // "gone" does not exist: the check refuses it
     f.temp.MakeFolder("gone");
-    plan = f.run->BeginRun(true);
-    ASSERT_TRUE(plan);
+    session = f.run->BeginRun(true);
+    ASSERT_TRUE(session);
     std::filesystem::remove(f.temp.Path() + "gone");
-    const bool done = f.run->MakeJob(std::move(*plan), f.observer)->MakeBackup();
+    const bool done = f.run->MakeJob(*session, f.observer)->MakeBackup();
 
-    EXPECT_EQ(f.run->EndRun(done), RunOutcome::Failed);
+    EXPECT_EQ(f.run->EndRun(std::move(*session), done), RunOutcome::Failed);
     const Lines& lines = f.log.Lines();
     const Lines named(lines.end() - 5, lines.end() - 2);
     EXPECT_EQ(named, (Lines{"\tPATH=" + f.temp.Path() + "goneバックアップ元のフォルダが存在しません",
@@ -99,6 +102,7 @@ TEST(BackupRun, ASourceThatCannotBeSavedIsNamedAndTheOthersAreSaved) {
                             "\tバックアップの作成に失敗しました"}));
     EXPECT_EQ(ReadFile(f.destination + "2403/15/1200/Docs/a.txt"), "alpha");
     EXPECT_EQ(ReadFile(f.destination + "2403/15/1200/Mail/m.txt"), "mail");
+    EXPECT_EQ(ReadFile(f.destination + "2403/15/1200/Photos/p.jpg"), "photo");
 }
 
 // A source that holds the destination never has the backups copied into it;
@@ -133,12 +137,14 @@ TEST(BackupRun, NoSourceMakesOnlyTheTargetFolder) {
 TEST(BackupRun, AbortStopsTheWalkAndIsReported) {
     RunFixture f;
     for (int i = 0; i < 20; ++i) f.temp.Write("data/Docs/f" + std::to_string(i), "x");
-    BackupRun& run = f.Start({At(2024, 3, 15, 12, 0, 0)});
+    f.Start({At(2024, 3, 15, 12, 0, 0)});
     // The abort button is pressed while the walk goes on.
-    f.observer.onReport = [&] {
-        if (f.observer.reports == 4) run.AbortRequested = true;
+    const auto pressAbort = [&](RunSession& session) {
+        f.observer.onReport = [&] {
+            if (f.observer.reports == 4) session.RequestStop();
+        };
     };
-    EXPECT_EQ(f.Execute(true), RunOutcome::Failed);
+    EXPECT_EQ(f.Execute(true, pressAbort), RunOutcome::Failed);
     EXPECT_EQ(f.log.Lines()[1], "\tバックアップを中断しました");
     EXPECT_EQ(f.progress.hidden, 1);
 }
@@ -149,22 +155,22 @@ TEST(BackupRun, AJobOnItsOwnThreadStopsWhenAskedFromAnother) {
     RunFixture f;
     for (int i = 0; i < 200; ++i) f.temp.Write("data/Docs/f" + std::to_string(i), "x");
     BackupRun& run = f.Start({At(2024, 3, 15, 12, 0, 0)});
-    std::optional<JobPlan> plan = run.BeginRun(true);
-    ASSERT_TRUE(plan);
+    std::optional<RunSession> session = run.BeginRun(true);
+    ASSERT_TRUE(session);
     std::atomic<bool> working = false;
     f.observer.onReport = [&] {
         if (f.observer.reports != 2) return;
         working = true;
-        while (!run.AbortRequested) std::this_thread::yield();
+        while (!session->StopRequested()) std::this_thread::yield();
     };
-    std::unique_ptr<BackupJob> job = run.MakeJob(std::move(*plan), f.observer);
+    std::unique_ptr<BackupJob> job = run.MakeJob(*session, f.observer);
     bool done = true;
     std::thread worker([&] { done = job->MakeBackup(); });
     while (!working) std::this_thread::yield();
-    run.AbortRequested = true;
+    session->RequestStop();
     worker.join();
 
-    EXPECT_EQ(run.EndRun(done), RunOutcome::Failed);
+    EXPECT_EQ(run.EndRun(std::move(*session), done), RunOutcome::Failed);
     EXPECT_EQ(f.log.Lines()[1], "\tバックアップを中断しました");
     EXPECT_FALSE(std::filesystem::exists(f.destination + "2403/15/1200/Docs/f0"));
 }

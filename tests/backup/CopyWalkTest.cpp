@@ -20,9 +20,9 @@ protected:
     FakeProgressView view;
     RunLog log;
     CountingObserver observer{log, view};
-    std::atomic<bool> abort = false;
+    std::stop_source abort;
     FailureLog failures{log};
-    CopyWalk walk{observer, abort, failures};
+    CopyWalk walk{observer, abort.get_token(), failures};
     TempFolder temp;
 };
 
@@ -106,7 +106,7 @@ TEST_F(CopyWalkTest, GaugeMovesOnEnteringAfterEveryFourthFileAndAfterLargeFiles)
     EXPECT_EQ(view.gaugePositions, (std::vector<int>{0, 4}));
 
     view.gaugePositions.clear();
-    CopyWalk freshWalk(observer, abort, failures);
+    CopyWalk freshWalk(observer, abort.get_token(), failures);
     const std::string large = temp.MakeFolder("large");
     temp.Write("large/big", std::string(2'000'000, 'b'));
     EXPECT_TRUE(freshWalk.CopyFolder(temp.MakeFolder("t2"), large));
@@ -116,7 +116,7 @@ TEST_F(CopyWalkTest, GaugeMovesOnEnteringAfterEveryFourthFileAndAfterLargeFiles)
 TEST_F(CopyWalkTest, AbortStopsBeforeTheNextEntry) {
     const std::string source = temp.MakeFolder("src");
     temp.Write("src/a", "a");
-    abort = true;
+    abort.request_stop();
     EXPECT_FALSE(walk.CountFiles(source));
     EXPECT_FALSE(walk.CopyFolder(temp.MakeFolder("dst"), source));
     EXPECT_TRUE(fs::is_empty(temp.Path() + "dst"));
@@ -128,13 +128,16 @@ TEST_F(CopyWalkTest, AbortOnEnteringAnEmptyLastFolderIsNotLost) {
     const std::string source = temp.MakeFolder("src/last");
     const std::string target = temp.MakeFolder("dst");
     observer.onReport = [&] {
-        if (!view.gaugePositions.empty() && fs::exists(target + "last")) abort = true;
+        if (!view.gaugePositions.empty() && fs::exists(target + "last")) abort.request_stop();
     };
     EXPECT_FALSE(walk.CopyFolder(target, temp.Path() + "src/"));
 
-    abort = false;
-    observer.onReport = [&] { abort = walk.FileCount() == 0 && view.fileCount == 0; };
-    EXPECT_FALSE(walk.CountFiles(temp.Path() + "src/"));
+    std::stop_source countAbort;
+    CopyWalk countWalk(observer, countAbort.get_token(), failures);
+    observer.onReport = [&] {
+        if (countWalk.FileCount() == 0 && view.fileCount == 0) countAbort.request_stop();
+    };
+    EXPECT_FALSE(countWalk.CountFiles(temp.Path() + "src/"));
 }
 
 TEST_F(CopyWalkTest, AFolderThatCannotBeListedCountsAsEmpty) {

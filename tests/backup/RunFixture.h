@@ -2,7 +2,9 @@
 // A program folder, a destination and a source in a scratch folder, with the
 // run wired to fake windows.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,8 +39,15 @@ public:
         return *run;
     }
 
-    // The whole frame with the job between its halves, on this thread.
-    RunOutcome Execute(bool nullSender = true) { return run->ExecuteBackup(nullSender, observer); }
+    // The whole frame with the job between its halves, on this thread;
+    // onSession sees the session before the job runs.
+    RunOutcome Execute(bool nullSender = true, const std::function<void(RunSession&)>& onSession = {}) {
+        std::optional<RunSession> session = run->BeginRun(nullSender);
+        if (!session) return RunOutcome::Refused;
+        if (onSession) onSession(*session);
+        const bool done = run->MakeJob(*session, observer)->MakeBackup();
+        return run->EndRun(std::move(*session), done);
+    }
 
     TempFolder temp;
     std::string programFolder;

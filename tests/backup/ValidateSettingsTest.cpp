@@ -133,7 +133,7 @@ TEST(ValidateSettings, CutOffsAndTheUselessRuleWarning) {
         s.ForceDeleteInMonths = c.forceInMonths;
         BackupRun& run = f.Start({c.start}, false);
         EXPECT_TRUE(run.ValidateAndSave(c.start)) << c.name;
-        EXPECT_EQ(run.DeleteBefore,
+        EXPECT_EQ(ValidateSettings(s, c.start).DeleteBefore,
                   c.inMonths ? MoveMonths(c.start, -c.keep) : c.start - c.keep) << c.name;
         EXPECT_EQ(f.window.messages.size(), c.warned ? 1u : 0u) << c.name;
         if (c.warned) {
@@ -152,7 +152,7 @@ TEST(ValidateSettings, OnlyOneRuleOnNeverWarns) {
     f.window.settings.ForceDeleteKeep = 1;
     BackupRun& run = f.Start({kMarch15}, false);
     EXPECT_TRUE(run.ValidateAndSave(kMarch15));
-    EXPECT_EQ(run.ForceDeleteBefore, kMarch15 - 1);
+    EXPECT_EQ(ValidateSettings(f.window.settings, kMarch15).ForceDeleteBefore, kMarch15 - 1);
     EXPECT_TRUE(f.window.messages.empty());
 }
 

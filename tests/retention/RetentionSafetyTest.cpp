@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <stop_token>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -31,14 +31,14 @@ protected:
         ASSERT_EQ(symlink(target.c_str(), (Destination() + relative).c_str()), 0) << relative;
     }
     void Run(const RuleSet& rules) {
-        Retention(rules.ToRules(), log_, abortRequested_).DeleteOldBackups(Destination());
+        Retention(rules.ToRules(), log_, abortRequested_.get_token()).DeleteOldBackups(Destination());
     }
     void ExpectOutsideUntouched() const { EXPECT_EQ(Tree(Outside()), outsideBefore_); }
 
     TempFolder temp_;
     std::set<std::string> outsideBefore_;
     RecordingLog log_;
-    std::atomic<bool> abortRequested_ = false;
+    std::stop_source abortRequested_;
 };
 
 TEST_F(RetentionSafety, LinksAreRemovedAsLinksAndNeverFollowed) {
@@ -65,7 +65,7 @@ TEST_F(RetentionSafety, LinksAreRemovedAsLinksAndNeverFollowed) {
 TEST_F(RetentionSafety, DirectCallsRefuseALinkInTheFolderPlace) {
     Build(temp_, "dest", {});
     Link(Outside(), "2401");
-    Retention retention(Forced30Days().ToRules(), log_, abortRequested_);
+    Retention retention(Forced30Days().ToRules(), log_, abortRequested_.get_token());
 
     retention.DeleteFolderTree(Destination() + "2401/");
     EXPECT_FALSE(retention.ScanMonthFolder(Destination() + "2401/", "2401", "99", "240105_", false));
@@ -151,8 +151,7 @@ TEST_F(RetentionSafety, ReadOnlyFoldersOfABackupGoForTheirOwner) {
     if (child == 0) {
         if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(2);
         RecordingLog log;
-        const std::atomic<bool> abortRequested = false;
-        Retention(Forced30Days().ToRules(), log, abortRequested).DeleteOldBackups(Destination());
+        Retention(Forced30Days().ToRules(), log, std::stop_token()).DeleteOldBackups(Destination());
         _exit(log.lines == DeletedLines(Destination(), {"2401"}) ? 0 : 1);
     }
     int status = -1;
@@ -164,7 +163,7 @@ TEST_F(RetentionSafety, ReadOnlyFoldersOfABackupGoForTheirOwner) {
 TEST_F(RetentionSafety, AbortBeforeTheCallDeletesNothing) {
     Build(temp_, "dest", Join({Days("2401", {5}), Days("2402", 1, 14), {"2312/"}}));
     const std::set<std::string> before = Tree(Destination());
-    abortRequested_ = true;
+    abortRequested_.request_stop();
 
     Run(Forced30Days());
 
@@ -175,14 +174,14 @@ TEST_F(RetentionSafety, AbortBeforeTheCallDeletesNothing) {
 // Aborts as soon as the first backup has gone.
 class AbortingLog : public RecordingLog {
 public:
-    explicit AbortingLog(std::atomic<bool>& abortRequested) : abortRequested_(abortRequested) {}
+    explicit AbortingLog(std::stop_source& abortRequested) : abortRequested_(abortRequested) {}
     void AddLine(const std::string& line) override {
         RecordingLog::AddLine(line);
-        abortRequested_ = true;
+        abortRequested_.request_stop();
     }
 
 private:
-    std::atomic<bool>& abortRequested_;
+    std::stop_source& abortRequested_;
 };
 
 TEST_F(RetentionSafety, AbortDuringTheRunStopsBeforeTheNextEntry) {
@@ -190,7 +189,7 @@ TEST_F(RetentionSafety, AbortDuringTheRunStopsBeforeTheNextEntry) {
     const std::set<std::string> before = Tree(Destination());
     AbortingLog log(abortRequested_);
 
-    Retention(Forced30Days().ToRules(), log, abortRequested_).DeleteOldBackups(Destination());
+    Retention(Forced30Days().ToRules(), log, abortRequested_.get_token()).DeleteOldBackups(Destination());
 
     ASSERT_EQ(log.lines.size(), 1u);
     const std::string prefix = "\t" + Destination();

@@ -26,8 +26,7 @@ TEST_P(RetentionScenario, DeletesExactlyTheSelectedBackups) {
     const std::set<std::string> before = Tree(destination);
 
     RecordingLog log;
-    const std::atomic<bool> abortRequested = false;
-    Retention(s.rules.ToRules(), log, abortRequested).DeleteOldBackups(destination);
+    Retention(s.rules.ToRules(), log, std::stop_token()).DeleteOldBackups(destination);
 
     EXPECT_EQ(log.Sorted(), DeletedLines(destination, s.deleted));
     std::vector<std::string> removed = s.deleted;
@@ -92,16 +91,15 @@ TEST(Retention, MonthEmptiedByOneRunIsRemovedByTheNext) {
     TempFolder temp;
     Build(temp, "dest", Days("2402", {2, 9, 16, 23}));
     const std::string destination = temp.Path() + "dest/";
-    const std::atomic<bool> abortRequested = false;
 
     const RuleSet fridays{DaysBefore(14), std::nullopt, kFridayOnly};
     RecordingLog first;
-    Retention(fridays.ToRules(), first, abortRequested).DeleteOldBackups(destination);
+    Retention(fridays.ToRules(), first, std::stop_token()).DeleteOldBackups(destination);
     EXPECT_EQ(first.Sorted(), DeletedLines(destination, DayFolders("2402", {2, 9, 16, 23})));
     EXPECT_EQ(Tree(destination), std::set<std::string>{"2402/"});
 
     RecordingLog second;
-    Retention(fridays.ToRules(), second, abortRequested).DeleteOldBackups(destination);
+    Retention(fridays.ToRules(), second, std::stop_token()).DeleteOldBackups(destination);
     EXPECT_TRUE(second.lines.empty());
     EXPECT_TRUE(Tree(destination).empty());
 }

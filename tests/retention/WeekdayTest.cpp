@@ -27,8 +27,7 @@ TEST(IsDeletionWeekday, RealDatesOfMarkedWeekdaysOnly) {
     };
     const RuleSet fridays{std::nullopt, std::nullopt, kFridayOnly};
     RecordingLog log;
-    const bool abortRequested = false;
-    const Retention retention(fridays.ToRules(), log, abortRequested);
+    const Retention retention(fridays.ToRules(), log, std::stop_token());
     for (const auto& c : cases) {
         EXPECT_EQ(retention.IsDeletionWeekday(c.text), c.expected) << c.text;
     }

@@ -1,18 +1,9 @@
-#include "FailureLog.h"
+#include "CopyFailure.h"
 
 #include <cerrno>
 #include <cstring>
 
 namespace velko {
-
-void FailureLog::Add(const std::string& line) {
-    if (++count_ <= kMaxFailureLines) log_.AddLine("\t" + line);
-}
-
-void FailureLog::Finish() {
-    if (count_ > kMaxFailureLines)
-        log_.AddLine("\tほかに " + std::to_string(count_ - kMaxFailureLines) + " 件の失敗があります");
-}
 
 bool IsDestinationWide(int error) {
     return error == ENOSPC || error == EDQUOT || error == EROFS || error == EIO;

@@ -1,7 +1,7 @@
 #pragma once
-// The failures of one run, told in its log before the outcome line: one tab
-// line for each (what could not be done, with the system's reason), at most
-// kMaxFailureLines of them, then one line with the number left out.
+// The failures of one run, told in its log before the outcome line: one
+// detail line for each (what could not be done, with the system's reason), at
+// most kMaxFailureLines of them, then one line with the number left out.
 
 #include <cstddef>
 #include <string>
@@ -26,12 +26,5 @@ private:
     LogSink& log_;
     std::size_t count_ = 0;
 };
-
-// A failure of the destination as a whole (no space, over quota, read-only,
-// I/O errors): nothing after it can be saved there.
-bool IsDestinationWide(int error);
-
-// "path をコピーできません: reason", with the system's text for errno.
-std::string CannotCopy(const std::string& path, int error);
 
 }  // namespace velko

@@ -1,4 +1,4 @@
-#include "FailureNotice.h"
+#include "BlockNotice.h"
 
 #include <gtest/gtest.h>
 

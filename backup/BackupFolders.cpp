@@ -1,0 +1,30 @@
+#include "BackupFolders.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "FileSystem.h"
+#include "IntOrDefault.h"
+
+namespace velko {
+
+bool IsNumberedName(std::string_view name, std::size_t width) {
+    return name.size() == width &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           IntOrDefault(name, -1) > 0;
+}
+
+bool LiesAmongBackups(const std::string& source, const std::string& destination) {
+    if (!IsSameOrInside(source, destination)) return false;
+    if (IsSameOrInside(destination, source)) return true;  // the destination itself
+    std::error_code error;
+    for (std::filesystem::directory_iterator month(destination, error), end; !error && month != end;
+         month.increment(error)) {
+        const std::string name = month->path().filename().string();
+        if (IsNumberedName(name, 4) && IsSameOrInside(source, month->path().string())) return true;
+    }
+    return false;
+}
+
+}  // namespace velko

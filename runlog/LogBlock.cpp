@@ -1,0 +1,95 @@
+#include "LogBlock.h"
+
+#include <cstdio>
+
+#include "DatePattern.h"
+
+namespace velko {
+namespace {
+
+constexpr std::string_view kStart = "START=";
+constexpr std::string_view kEnd = "END=";
+constexpr std::string_view kProcessingTime = "処理時間=";
+constexpr std::string_view kDeleted = " を削除しました";
+constexpr std::string_view kNotDeleted = " の削除に失敗しました";
+
+std::optional<std::string_view> After(std::string_view prefix, std::string_view line) {
+    if (!line.starts_with(prefix)) return std::nullopt;
+    return line.substr(prefix.size());
+}
+
+}  // namespace
+
+std::string LogStamp(DateTime moment) {
+    return FormatDateTime("yy/mm/dd hh:nn:ss", moment);
+}
+
+std::string StartLine(DateTime start) {
+    return std::string(kStart) + LogStamp(start);
+}
+
+std::string EndLine(DateTime end) {
+    return std::string(kEnd) + LogStamp(end);
+}
+
+std::string OutcomeLine(BlockOutcome outcome) {
+    switch (outcome) {
+        case BlockOutcome::Succeeded: return "\tバックアップ正常終了";
+        case BlockOutcome::Aborted: return "\tバックアップを中断しました";
+        case BlockOutcome::Failed: return "\tバックアップの作成に失敗しました";
+        case BlockOutcome::Refused: break;
+    }
+    return "\t異常終了しました。";
+}
+
+std::string ProcessingTimeLine(DateTime duration) {
+    return "\t" + std::string(kProcessingTime) + FormatDateTime("hh:nn:ss", duration);
+}
+
+std::string DetailLine(std::string_view text) {
+    std::string line = "\t";
+    line.reserve(text.size() + 1);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            line += c;
+        } else if (c == '\t') {
+            line += "\\t";
+        } else if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\r') {
+            line += "\\r";
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            line += escaped;
+        }
+    }
+    return line;
+}
+
+std::optional<std::string_view> StartStamp(std::string_view line) {
+    return After(kStart, line);
+}
+
+std::optional<std::string_view> EndStamp(std::string_view line) {
+    return After(kEnd, line);
+}
+
+std::optional<std::string_view> DetailText(std::string_view line) {
+    return After("\t", line);
+}
+
+bool IsProcessingTime(std::string_view detail) {
+    return detail.starts_with(kProcessingTime);
+}
+
+bool IsDeletionReport(std::string_view detail) {
+    return detail.ends_with(kDeleted);
+}
+
+std::string DeletionReport(std::string_view path, bool deleted) {
+    return std::string(path).append(deleted ? kDeleted : kNotDeleted);
+}
+
+}  // namespace velko
