@@ -12,7 +12,7 @@ namespace velko {
 namespace {
 
 using GetVersionEntry = int (*)();
-using SetBackGroundModeEntry = int (*)(int);
+using FlagEntry = int (*)(int);
 using UnlhaEntry = int (*)(std::uintptr_t, const char*, char*, std::uint32_t);
 
 // Entry points are looked up at every call; nothing is cached.
@@ -46,8 +46,13 @@ int ArchiverBinding::UnlhaGetVersion() {
 }
 
 bool ArchiverBinding::UnlhaSetBackGroundMode(bool mode) {
-    const auto entry = Lookup<SetBackGroundModeEntry>(UnlhaModule, "UnlhaSetBackGroundMode");
+    const auto entry = Lookup<FlagEntry>(UnlhaModule, "UnlhaSetBackGroundMode");
     return entry ? entry(mode ? 1 : 0) != 0 : false;
+}
+
+bool ArchiverBinding::UnlhaSetCancel(bool cancel) {
+    const auto entry = Lookup<FlagEntry>(UnlhaModule, "UnlhaSetCancel");
+    return entry ? entry(cancel ? 1 : 0) != 0 : false;
 }
 
 std::int32_t ArchiverBinding::Unlha(std::uintptr_t window, const std::string& commandLine,

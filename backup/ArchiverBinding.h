@@ -11,6 +11,8 @@ constexpr std::int32_t kUnlhaNotLoaded = 32792;
 constexpr std::int32_t kUnlhaEntriesLeftOut = 0x800B;
 // What it answers for a source folder that is not there.
 constexpr std::int32_t kUnlhaSourceMissing = 0x8005;
+// What it answers when it was told to stop: nothing was committed.
+constexpr std::int32_t kUnlhaCancelled = 0x800C;
 
 // Loads the archiver once, by name (found beside the program through its
 // RUNPATH and the usual search), and releases it at the end.
@@ -24,6 +26,9 @@ public:
     bool UnlhaLoaded() const;
     int UnlhaGetVersion();
     bool UnlhaSetBackGroundMode(bool mode);
+    // Stops the command running in another thread, and every later one, until
+    // it is called with false; false when the library cannot be told.
+    bool UnlhaSetCancel(bool cancel);
     std::int32_t Unlha(std::uintptr_t window, const std::string& commandLine, std::string& output,
                        std::uint32_t outputSize);
 

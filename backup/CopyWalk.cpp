@@ -80,12 +80,16 @@ public:
         const int target = targets_.back().Get();
         CopyResult result;
         switch (entry.kind) {
-            case EntryKind::File: result = CopyFileAt(entry.folderFd, entry.name, target, walk_.hardLinks_); break;
+            case EntryKind::File:
+                result = CopyFileAt(entry.folderFd, entry.name, target, walk_.hardLinks_, walk_.stop_);
+                break;
             case EntryKind::Link: result = CopyLinkAt(entry.folderFd, entry.name, target); break;
             default: result = CopySpecialAt(entry.folderFd, entry.name, target); break;
         }
         if (result.size > kLargeFile || walk_.copiedCount_ % 4 == 0) walk_.view_.SetGaugePosition(walk_.copiedCount_);
         if (result.ok) return true;
+        // Stopped in the middle of the file: the walk ends here, unfinished.
+        if (result.error == ECANCELED) return false;
         walk_.failures_.Add(CannotCopy(entry.path, result.error));
         // FUSE file systems that hold no FIFOs (exFAT) refuse one with EIO:
         // that concerns the entry, not the destination as a whole.

@@ -68,6 +68,9 @@ bool PackSources(const JobPlan& plan, const std::string& targetFolder, DateTime 
     // source, every archive would otherwise hold all the earlier ones.
     const std::string LhaArchiveArg = "a -x1 -r2 -e\"" + destination + "\" \"" + archive + "\" ";
     ArchiveReadBack readBack(destination, stop);
+    // A stop request reaches the archiver in the middle of its command too.
+    archiver.UnlhaSetCancel(false);
+    const std::stop_callback cancel(stop, [&archiver] { archiver.UnlhaSetCancel(true); });
     bool complete = true;
     bool packedAny = false;
     for (const std::string& cell : plan.settings.Sources) {
@@ -90,6 +93,7 @@ bool PackSources(const JobPlan& plan, const std::string& targetFolder, DateTime 
         const std::string commandLine = LhaArchiveArg + LhaBaseArg + "\"" + parts.name + "*\"";
         std::string output;
         const std::int32_t result = archiver.Unlha(plan.windowHandle, commandLine, output, kReportSize);
+        if (result == kUnlhaCancelled) return false;
         if (result == 0 || result == kUnlhaEntriesLeftOut) packedAny = true;
         if (result == 0) continue;
         complete = false;

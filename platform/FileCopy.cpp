@@ -24,9 +24,10 @@ struct ContentResult {
 
 // Copies a range and tells which side failed. (The side is known only once
 // the copy has run, so it must not be read in the same call as the copy.)
-ContentResult CopiedRange(int in, off_t* inOffset, int out, off_t* outOffset, std::uint64_t size) {
+ContentResult CopiedRange(int in, off_t* inOffset, int out, off_t* outOffset, std::uint64_t size,
+                          const std::stop_token& stop) {
     bool writeFailed = false;
-    if (CopyRange(in, inOffset, out, outOffset, size, &writeFailed) >= 0) return {true, FailedSide::None};
+    if (CopyRange(in, inOffset, out, outOffset, size, &writeFailed, stop) >= 0) return {true, FailedSide::None};
     return {false, writeFailed ? FailedSide::Target : FailedSide::Source};
 }
 
@@ -36,7 +37,7 @@ bool HasHoles(const struct stat& st) {
 }
 
 // Copies the data extents only, so that the holes between them stay holes.
-ContentResult CopyExtents(int in, int out, off_t end) {
+ContentResult CopyExtents(int in, int out, off_t end, const std::stop_token& stop) {
     for (off_t data = 0;;) {
         data = lseek(in, data, SEEK_DATA);
         if (data < 0) {
@@ -47,7 +48,8 @@ ContentResult CopyExtents(int in, int out, off_t end) {
         if (hole < 0) return {false, FailedSide::Source};
         off_t inAt = data;
         off_t outAt = data;
-        const ContentResult piece = CopiedRange(in, &inAt, out, &outAt, static_cast<std::uint64_t>(hole - data));
+        const ContentResult piece =
+            CopiedRange(in, &inAt, out, &outAt, static_cast<std::uint64_t>(hole - data), stop);
         if (!piece.ok) return piece;
         data = hole;
     }
@@ -55,12 +57,12 @@ ContentResult CopyExtents(int in, int out, off_t end) {
     return {true, FailedSide::None};
 }
 
-ContentResult CopyContent(int in, int out, const struct stat& st) {
+ContentResult CopyContent(int in, int out, const struct stat& st, const std::stop_token& stop) {
     if (ioctl(out, FICLONE, in) == 0) return {true, FailedSide::None};
-    if (HasHoles(st)) return CopyExtents(in, out, st.st_size);
+    if (HasHoles(st)) return CopyExtents(in, out, st.st_size, stop);
     // To the end of the file as it is now, whatever size it reported: files
     // like /proc ones report 0.
-    return CopiedRange(in, nullptr, out, nullptr, UINT64_MAX);
+    return CopiedRange(in, nullptr, out, nullptr, UINT64_MAX, stop);
 }
 
 CopyResult Failed(FailedSide side, std::int64_t size = 0) {
@@ -80,7 +82,8 @@ CopyResult Finished(int sourceFolderFd, int targetFolderFd, const char* name, co
 
 }  // namespace
 
-CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd, HardLinks& links) {
+CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd, HardLinks& links,
+                      std::stop_token stop) {
     // O_NONBLOCK: should the entry have become a FIFO since it was listed, the
     // open must not wait for a writer; fstat then refuses it.
     UniqueFd in(openat(sourceFolderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -96,7 +99,7 @@ CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd, 
 
     UniqueFd out(openat(targetFolderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (out.Get() < 0) return Failed(FailedSide::Target, st.st_size);
-    const ContentResult content = CopyContent(in.Get(), out.Get(), st);
+    const ContentResult content = CopyContent(in.Get(), out.Get(), st, stop);
     CopyResult result{false, st.st_size, errno, content.side};
     if (content.ok) {
         // A delayed write error shows only when the file is closed.

@@ -6,6 +6,7 @@
 // the copy.
 
 #include <cstdint>
+#include <stop_token>
 
 #include "HardLinks.h"
 
@@ -24,8 +25,10 @@ struct CopyResult {
 // A regular file, through the kernel's fast paths (reflink, copy_file_range)
 // where the file systems offer them; a file with holes keeps them. A further
 // name of a file already copied in this run becomes a link to that copy. A
-// partly written target is removed again.
-CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd, HardLinks& links);
+// partly written target is removed again, also when a stop request cuts the
+// copy short (ECANCELED).
+CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd, HardLinks& links,
+                      std::stop_token stop = {});
 // A symbolic link, as a link; what it points to is never opened.
 CopyResult CopyLinkAt(int sourceFolderFd, const char* name, int targetFolderFd);
 // A FIFO is made anew; it is never opened. Sockets and devices are left out.

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "ArchiveFile.h"
+#include "Cancel.h"
 #include "CompressionQueue.h"
 #include "FolderLock.h"
 #include "UniqueFd.h"
@@ -89,6 +90,8 @@ std::string RunAddCommand(const AddRequest& request, CommandReport& report) {
             replacedCount += replaced[i];
         }
     }
+    // Stopped while the last members were written: nothing is committed.
+    ThrowIfCancelled();
     written.Write(&kEndOfArchive, 1);
 
     if (replacedCount == 0) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ArchiveFile.h"
+#include "Cancel.h"
 #include "CompressionQueue.h"
 #include "Crc16.h"
 #include "MatchFinder.h"
@@ -29,6 +30,7 @@ std::uint32_t HeaderTime(const struct stat& st) {
 // Reads up to size bytes at offset; fewer only at the end of the file.
 std::size_t ReadAt(int fd, std::uint8_t* p, std::size_t size, std::uint64_t offset) {
     std::size_t done = 0;
+    ThrowIfCancelled();
     while (done < size) {
         const ssize_t n = pread(fd, p + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;

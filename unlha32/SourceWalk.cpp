@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 
+#include "Cancel.h"
 #include "CommandReport.h"
 #include "FileSystem.h"
 #include "MemberWriter.h"
@@ -33,6 +34,8 @@ class Vanished {};
 class SourceWalk::Policy final : public velko::WalkPolicy {
 public:
     Policy(SourceWalk& walk, std::string prefix) : walk_(walk), prefix_(std::move(prefix)) {}
+
+    bool StopRequested() const override { return CancelRequested(); }
 
     velko::FolderDecision EnterFolder(const velko::WalkEntry& folder, int openedFd) override {
         struct stat st {};
@@ -127,6 +130,7 @@ void SourceWalk::Add(const std::string& source, const std::string& prefix) {
     }
     Policy policy(*this, prefix);
     velko::WalkTree(folder.Get(), source, policy, velko::WalkOrder::ByName);
+    ThrowIfCancelled();
 }
 
 }  // namespace unlha

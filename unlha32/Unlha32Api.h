@@ -1,7 +1,7 @@
 #pragma once
 // libunlha32.so — the LHA archiver library the backup tool loads at run time.
 //
-// Three entry points with C linkage; everything else in the library is hidden.
+// Four entry points with C linkage; everything else in the library is hidden.
 // The library writes LHA archives with level-2 headers: files as -lh5- (or -lh0-
 // where compression does not pay), folders as -lhd-, symbolic links as -lhd-
 // entries of the Unix kind ("name|target"). Names are stored as the file system
@@ -61,6 +61,12 @@ UNLHA32_API int UnlhaSetBackGroundMode(int backGroundMode);
 UNLHA32_API int32_t Unlha(uintptr_t window, const char* commandLine, char* output,
                           uint32_t outputSize);
 
+// With cancel != 0: the command running now in another thread, and every
+// later one, stops at its next entry or within the file it reads, commits
+// nothing (its temporary file is removed) and returns UNLHA_ERROR_CANCELLED.
+// With 0 commands run again. Returns 1.
+UNLHA32_API int UnlhaSetCancel(int cancel);
+
 // Results of Unlha.
 enum {
     UNLHA_OK = 0,
@@ -88,7 +94,9 @@ enum {
     // The work could not get the memory or threads it needs.
     UNLHA_ERROR_NO_RESOURCES = 0x800A,
     // The archive was written, but with entries left out; the report names them.
-    UNLHA_ERROR_ENTRIES_LEFT_OUT = 0x800B
+    UNLHA_ERROR_ENTRIES_LEFT_OUT = 0x800B,
+    // Stopped by UnlhaSetCancel; nothing was committed.
+    UNLHA_ERROR_CANCELLED = 0x800C
 };
 
 #ifdef __cplusplus

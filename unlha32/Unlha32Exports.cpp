@@ -1,9 +1,10 @@
-// The library's three entry points.
+// The library's entry points.
 
 #include <new>
 #include <string>
 
 #include "AddCommand.h"
+#include "Cancel.h"
 #include "CommandLine.h"
 #include "CommandReport.h"
 #include "Unlha32Api.h"
@@ -22,6 +23,11 @@ int UnlhaGetVersion(void) {
 }
 
 int UnlhaSetBackGroundMode(int) {
+    return 1;
+}
+
+int UnlhaSetCancel(int cancel) {
+    unlha::SetCancel(cancel != 0);
     return 1;
 }
 

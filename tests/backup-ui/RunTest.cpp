@@ -157,6 +157,27 @@ private slots:
         QVERIFY(f.Find<QWidget>("Page")->isEnabled());
     }
 
+    // A close request (the window manager's, a logout's) during a run stops the
+    // run; the window stays until the run has ended and logged its block.
+    void aCloseRequestStopsTheRunAndClosesOnceItHasEnded() {
+        ToolFixture f;
+        TForm2& window = f.Start();
+        window.show();
+        PrepareCopy(f, 40);
+
+        bool openWhileRunning = false;
+        const int outcome = RunToTheEnd(f, [&] {
+            f.Find<QToolButton>("BtnExec")->click();
+            window.close();
+            openWhileRunning = window.isVisible() && window.Session();
+        });
+
+        QCOMPARE(outcome, int(RunOutcome::Failed));
+        QVERIFY(openWhileRunning);
+        QVERIFY(Memo(f).contains(QStringLiteral("\n\tバックアップを中断しました\n")));
+        QTRY_VERIFY(!window.isVisible());
+    }
+
     // The deletion of old backups runs while the window goes on: the abort
     // button is heard in the middle of it, and nothing more goes after it.
     void theAbortButtonStopsTheDeletion() {

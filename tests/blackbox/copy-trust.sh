@@ -79,6 +79,8 @@ src="$scratch/home"
 mkdir -p "$src/secret" "$src/docs" "$scratch/b-user"
 echo mine > "$src/docs/mine.txt"
 echo root > "$src/root-only.txt"; chmod 0600 "$src/root-only.txt"
+# A name with a line break stays on one log line.
+echo root > "$src/line"$'\n'"break.txt"; chmod 0600 "$src/line"$'\n'"break.txt"
 echo hidden > "$src/secret/x"; chmod 0700 "$src/secret"
 mkdir -p "$scratch/mail"
 echo letter > "$scratch/mail/letter.txt"
@@ -89,6 +91,9 @@ run "$scratch/p-user" "${as_nobody[@]}"
 [ "$status" = 1 ] || fail "unreadable entries: exit status $status"
 expect_line "$scratch/p-user" $'^\t.*/home/root-only.txt をコピーできません: Permission denied' "unreadable file"
 expect_line "$scratch/p-user" $'^\t.*/home/secret/ をコピーできません: Permission denied' "unlistable folder"
+expect_line "$scratch/p-user" $'^\t.*/home/line\\\\nbreak.txt をコピーできません: Permission denied\r$' "a name with a line break"
+refused=$(grep -c 'をコピーできません' "$scratch/p-user/log/"*.log || true)
+[ "$refused" = 3 ] || fail "unreadable entries: $refused failure lines, not 3: $(log_of "$scratch/p-user")"
 copy=$(find_copy "$scratch/b-user" home)
 cmp -s "$src/docs/mine.txt" "$copy/docs/mine.txt" || fail "unreadable entries: the rest was not copied"
 cmp -s "$scratch/mail/letter.txt" "$(find_copy "$scratch/b-user" mail)/letter.txt" ||
@@ -96,7 +101,7 @@ cmp -s "$scratch/mail/letter.txt" "$(find_copy "$scratch/b-user" mail)/letter.tx
 
 # A month's log the user may not read is never written over: its blocks stay,
 # this run's block is kept beside it, and the run says so by its exit status.
-rm -rf "$scratch/b-user/"* "$src/secret" "$src/root-only.txt"
+rm -rf "$scratch/b-user/"* "$src/secret" "$src/root-only.txt" "$src/line"$'\n'"break.txt"
 log=$(ls "$scratch/p-user/log/"*.log)
 chown root "$log"; chmod 0600 "$log"
 before=$(cat "$log")
