@@ -9,6 +9,10 @@ void FailureLog::Add(const std::string& line) {
     if (++count_ <= kMaxFailureLines) log_.AddLine("\t" + line);
 }
 
+void FailureLog::Note(const std::string& line) {
+    log_.AddLine("\t" + line);
+}
+
 void FailureLog::Finish() {
     if (count_ > kMaxFailureLines)
         log_.AddLine("\tほかに " + std::to_string(count_ - kMaxFailureLines) + " 件の失敗があります");
