@@ -67,7 +67,8 @@ snapshot() { find "$outside" -printf '%p %y %s %m %u\n' | sort; }
 # What nobody can read of root's files below the folder: no archive, and no
 # file that holds the secret.
 leaked() {
-    nobody find "$1" -type f -readable ! -user nobody 2>/dev/null | while read -r f; do
+    # find also names what nobody may not enter, and then fails: that is no leak.
+    { nobody find "$1" -type f -readable ! -user nobody 2>/dev/null || true; } | while read -r f; do
         case "$f" in
             *.lzh) echo "$f" ;;
             *) if nobody grep -qF "$secret" "$f" 2>/dev/null; then echo "$f"; fi ;;
@@ -169,7 +170,9 @@ done
 hold() {  # FILE [PREFIX...]: holds a lock on FILE until the test ends
     local file=$1
     shift
-    "$@" flock "$file" sleep 100000 &
+    # One process that takes the lock and then sleeps holding it, so that
+    # ending it lets the lock go.
+    "$@" bash -c 'exec 9<"$1" && flock 9 && exec sleep 100000' _ "$file" >/dev/null 2>&1 &
     holders+=($!)
     # Held once root can no longer take it.
     for _ in $(seq 600); do
@@ -198,8 +201,10 @@ program "$scratch/p-hung" "$d" archive
 mkdir -m 0700 "$scratch/p-hung/log"
 lock_of() { echo "$XDG_RUNTIME_DIR/velkobackup/folder-$(stat -c %d "$1")-$(stat -c %i "$1").lock"; }
 mkdir -p -m 0700 "$XDG_RUNTIME_DIR/velkobackup"
-hold "$(lock_of "$d/$yymm/$dd")"
-hold "$(lock_of "$scratch/p-hung/log")"
+for folder in "$d/$yymm/$dd" "$scratch/p-hung/log"; do
+    touch "$(lock_of "$folder")"
+    hold "$(lock_of "$folder")"
+done
 run "$scratch/p-hung"
 [ "$status" = 1 ] || fail "hung lock: exit status $status"
 aside=$(ls "$scratch/p-hung/log/$yymm-unsaved-"*.log 2>/dev/null | head -n 1)

@@ -20,8 +20,9 @@ mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
 # Ends only when the monitor is still running after a few seconds.
 keeps_running() {
-    if timeout 3 "$@"; then return 1; fi
-    [ $? = 124 ]
+    local status=0
+    timeout 3 "$@" || status=$?
+    [ "$status" = 124 ]
 }
 
 "$scratch/a/VelkoWatch" & first=$!
@@ -39,7 +40,8 @@ if [ "$(id -u)" = 0 ]; then
     chown -R nobody:nogroup "$scratch/nobody"
     as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups
                env HOME="$scratch/nobody" XDG_RUNTIME_DIR="$scratch/nobody/runtime" XDG_CONFIG_HOME= XDG_STATE_HOME=)
-    "${as_nobody[@]}" flock "$scratch/a/VelkoWatch" sleep 100000 & holder=$!
+    "${as_nobody[@]}" bash -c 'exec 9<"$1" && flock 9 && exec sleep 100000' _ "$scratch/a/VelkoWatch" \
+        >/dev/null 2>&1 & holder=$!
     until ! flock -n "$scratch/a/VelkoWatch" true 2>/dev/null; do sleep 0.1; done
     kill -0 "$first" || { echo "FAIL: root's monitor ended when nobody locked its program"; exit 1; }
     keeps_running "${as_nobody[@]}" "$scratch/a/VelkoWatch" ||
