@@ -12,9 +12,21 @@
 #include "FolderPath.h"
 #include "PackSources.h"
 #include "Retention.h"
+#include "TargetFolder.h"
 #include "UniqueFd.h"
 
 namespace velko {
+namespace {
+
+// "path を作成できません: reason"; a link or a file in a level's place is named as such.
+std::string CannotMake(const std::string& path, int error) {
+    const char* reason = error == ELOOP     ? "シンボリックリンクです"
+                         : error == ENOTDIR ? "フォルダではありません"
+                                            : std::strerror(error);
+    return path + " を作成できません: " + reason;
+}
+
+}  // namespace
 
 BackupJob::BackupJob(JobPlan plan, const Clock& clock, ArchiverBinding& archiver,
                      JobObserver& observer, std::stop_token stop)
@@ -40,17 +52,18 @@ bool BackupJob::MakeBackup() {
     Retention(rules, observer_, stop_).DeleteOldBackups(root);
     if (stop_.stop_requested()) return false;
 
-    const std::string target =
-        root + FormatDateTime(settings.UseArchive ? "yymm/dd/" : "yymm/dd/hhnn/", backupMoment);
-    if (!ForceFolders(target)) {
-        failures_.Add(target + " を作成できません: " + std::strerror(errno));
+    const std::string levels = FormatDateTime(settings.UseArchive ? "yymm/dd/" : "yymm/dd/hhnn/", backupMoment);
+    TargetFolder made = MakeTargetFolder(root, levels);
+    if (made.folder.Get() < 0) {
+        failures_.Add(CannotMake(made.failedPath, made.error));
         failures_.Finish();
         return false;
     }
+    const std::string target = root + levels;
 
     // The walks never enter the run's own output, wherever a source lies.
     walk_.ExcludeFolder(root);
-    walk_.ExcludeFolder(target);
+    walk_.ExcludeFolder(made.folder.Get());
     for (const std::string& cell : settings.Sources) {
         if (cell.empty()) continue;
         // A source gone since the check is told of by the copy or the archiver,
@@ -59,14 +72,15 @@ bool BackupJob::MakeBackup() {
         if (IsExistingFolder(source) && !LiesAmongBackups(source, root) && !walk_.CountFiles(source)) return false;
     }
     const bool completed =
-        (settings.UseArchive ? PackSources(plan_, target, backupMoment, archiver_, stop_, failures_)
-                             : CopySources(root, target)) &&
-        SyncToDisk(target);
+        (settings.UseArchive
+             ? PackSources(plan_, made.folder.Get(), target, backupMoment, archiver_, stop_, failures_)
+             : CopySources(root, made.folder.Get(), target)) &&
+        SyncToDisk(made.folder.Get(), target);
     failures_.Finish();
     return completed && failures_.Count() == 0;
 }
 
-bool BackupJob::CopySources(const std::string& root, const std::string& targetFolder) {
+bool BackupJob::CopySources(const std::string& root, int targetFd, const std::string& targetFolder) {
     walk_.StartCopy();
     for (const std::string& cell : plan_.settings.Sources) {
         if (cell.empty()) continue;
@@ -87,14 +101,15 @@ bool BackupJob::CopySources(const std::string& root, const std::string& targetFo
             continue;
         }
         const std::string topFolder = targetFolder + parts.name;
-        if (!CreateFolderCopy(topFolder)) {
+        const UniqueFd top = CreateFolderCopyAt(targetFd, WithoutTrailingSlash(parts.name).c_str());
+        if (top.Get() < 0) {
             const int error = errno;
             failures_.Add(CannotCopy(topFolder, error));
             if (IsDestinationWide(error)) return false;
             continue;
         }
-        if (!walk_.CopyFolder(topFolder, source)) return false;
-        if (!FinishFolderCopy(source, topFolder)) {
+        if (!walk_.CopyFolder(top.Get(), source)) return false;
+        if (!FinishFolderCopy(source, top.Get())) {
             const int error = errno;
             failures_.Add(CannotCopy(source, error));
             if (IsDestinationWide(error)) return false;
@@ -106,9 +121,8 @@ bool BackupJob::CopySources(const std::string& root, const std::string& targetFo
 // What was written is on disk before the run may call itself done: one sync of
 // the destination's file system, so that a disk pulled out right after the
 // success line holds the backup, its day folders included.
-bool BackupJob::SyncToDisk(const std::string& targetFolder) {
-    const UniqueFd folder(OpenFolder(targetFolder));
-    if (folder.Get() >= 0 && syncfs(folder.Get()) == 0) return true;
+bool BackupJob::SyncToDisk(int targetFd, const std::string& targetFolder) {
+    if (syncfs(targetFd) == 0) return true;
     failures_.Add(targetFolder + " をディスクに書き込めません: " + std::strerror(errno));
     return false;
 }

@@ -36,8 +36,9 @@ public:
     bool MakeBackup();
 
 private:
-    bool CopySources(const std::string& root, const std::string& targetFolder);
-    bool SyncToDisk(const std::string& targetFolder);
+    // targetFd is the run's dated folder, open; targetFolder its path, for the log.
+    bool CopySources(const std::string& root, int targetFd, const std::string& targetFolder);
+    bool SyncToDisk(int targetFd, const std::string& targetFolder);
 
     const JobPlan plan_;
     const Clock& clock_;

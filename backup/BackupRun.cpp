@@ -30,7 +30,8 @@ std::string BackupRun::SettingsPath() const {
 }
 
 bool BackupRun::PrepareLog() {
-    if (!IsExistingFolder(LogFolder) && !CreateFolder(LogFolder)) {
+    // The log names its user's folders and files: theirs alone.
+    if (!IsExistingFolder(LogFolder) && !CreateFolder(LogFolder, 0700)) {
         log_.AddLine("LOG格納フォルダの作成に失敗しました");
         return false;
     }

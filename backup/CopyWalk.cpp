@@ -1,5 +1,7 @@
 #include "CopyWalk.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <vector>
 
@@ -87,6 +89,8 @@ public:
             default: result = CopySpecialAt(entry.folderFd, entry.name, target); break;
         }
         if (result.size > kLargeFile || walk_.copiedCount_ % 4 == 0) walk_.view_.SetGaugePosition(walk_.copiedCount_);
+        // Saved as it was at some moment while it changed: the next run saves it again.
+        if (result.changed) walk_.failures_.Note(entry.path + " は保存中に変更されました");
         if (result.ok) return true;
         // Stopped in the middle of the file: the walk ends here, unfinished.
         if (result.error == ECANCELED) return false;
@@ -125,10 +129,11 @@ void CopyWalk::StartCopy() {
     view_.SetGaugeMax(fileCount_);
 }
 
-bool CopyWalk::CopyFolder(const std::string& destination, const std::string& source) {
-    UniqueFd destinationFolder(OpenFolder(destination));
-    if (destinationFolder.Get() < 0) {
-        failures_.Add(CannotCopy(destination, errno));
+bool CopyWalk::CopyFolder(int destinationFd, const std::string& source) {
+    // The walk holds a descriptor of each level it fills, the top one too.
+    UniqueFd destination(fcntl(destinationFd, F_DUPFD_CLOEXEC, 0));
+    if (destination.Get() < 0) {
+        failures_.Add(CannotCopy(source, errno));
         return false;
     }
     view_.SetGaugePosition(copiedCount_);
@@ -137,7 +142,7 @@ bool CopyWalk::CopyFolder(const std::string& destination, const std::string& sou
         failures_.Add(CannotCopy(source, errno));
         return true;
     }
-    CopyPolicy policy(*this, std::move(destinationFolder));
+    CopyPolicy policy(*this, std::move(destination));
     return WalkTree(root.Get(), source, policy) == WalkResult::Complete && !policy.Stopped();
 }
 

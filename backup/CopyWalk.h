@@ -31,15 +31,16 @@ public:
 
     // A folder the walks leave out wherever they meet it: the run's own output.
     void ExcludeFolder(const std::string& folder) { excluded_.Add(folder); }
+    void ExcludeFolder(int folderFd) { excluded_.Add(folderFd); }
 
     // Adds the files below the folder (ending in "/") to FileCount; false only on abort.
     bool CountFiles(const std::string& folder);
     // The count becomes the gauge's maximum.
     void StartCopy();
-    // Copies the contents of source into destination (both end in "/"; the
-    // destination exists). False on abort or when the destination failed as a
-    // whole; the failures of single entries are in the failure log.
-    bool CopyFolder(const std::string& destination, const std::string& source);
+    // Copies the contents of source (ending in "/") into the open destination
+    // folder. False on abort or when the destination failed as a whole; the
+    // failures of single entries are in the failure log.
+    bool CopyFolder(int destinationFd, const std::string& source);
 
     int FileCount() const { return fileCount_; }
     int CopiedCount() const { return copiedCount_; }

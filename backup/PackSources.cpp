@@ -1,6 +1,11 @@
 #include "PackSources.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <optional>
 
 #include "ArchiveReadBack.h"
 #include "BackupFolders.h"
@@ -24,10 +29,25 @@ bool QuotesSafely(const std::string& text) {
     return text.find('"') == std::string::npos;
 }
 
+// Why an archive that is there already may not be extended, or nothing when
+// it may: only a file of the runner's own that nobody else can write to.
+// Extending another user's file would give that user the archive's content.
+std::optional<std::string> RefusedArchive(int folderFd, const std::string& name) {
+    struct stat st {};
+    if (fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    if (S_ISLNK(st.st_mode)) return "シンボリックリンクです";
+    if (!S_ISREG(st.st_mode)) return "通常のファイルではありません";
+    if (st.st_uid != geteuid()) return "他のユーザーのファイルです";
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "他のユーザーも書き込めるファイルです";
+    return std::nullopt;
+}
+
 // Logs the archiver's report, one line "<path>\t<reason>" for each failure, and
-// tells the read-back which entries were left out.
+// tells the read-back which entries were left out. The archiver knows the day
+// folder as commandFolder; the log names it by its path.
 void LogReport(const std::string& report, std::int32_t result, const std::string& archive,
-               FailureLog& failures, ArchiveReadBack& readBack) {
+               const std::string& commandFolder, const std::string& targetFolder, FailureLog& failures,
+               ArchiveReadBack& readBack) {
     bool anyLine = false;
     for (std::size_t begin = 0; begin < report.size();) {
         std::size_t end = report.find('\n', begin);
@@ -42,7 +62,8 @@ void LogReport(const std::string& report, std::int32_t result, const std::string
             failures.Add(CannotArchive(archive, line));
             continue;
         }
-        const std::string path = line.substr(0, tab);
+        std::string path = line.substr(0, tab);
+        if (path.starts_with(commandFolder)) path = targetFolder + path.substr(commandFolder.size());
         failures.Add(CannotArchive(path, line.substr(tab + 1)));
         readBack.LeftOut(path);
     }
@@ -55,18 +76,27 @@ void LogReport(const std::string& report, std::int32_t result, const std::string
 
 }  // namespace
 
-bool PackSources(const JobPlan& plan, const std::string& targetFolder, DateTime backupMoment,
+bool PackSources(const JobPlan& plan, int targetFd, const std::string& targetFolder, DateTime backupMoment,
                  ArchiverBinding& archiver, std::stop_token stop, FailureLog& failures) {
-    const std::string archive = targetFolder + FormatDateTime("yymmdd_hhnn", backupMoment) + ".lzh";
+    const std::string archiveName = FormatDateTime("yymmdd_hhnn", backupMoment) + ".lzh";
+    const std::string archive = targetFolder + archiveName;
+    // The archiver reaches the day folder through the run's own descriptor of
+    // it: nobody can swap a level of the path for a link in the meantime.
+    const std::string commandFolder = "/proc/self/fd/" + std::to_string(targetFd) + "/";
+    const std::string commandArchive = commandFolder + archiveName;
     const std::string destination = WithTrailingSlash(plan.settings.Destination);
     archiver.UnlhaSetBackGroundMode(false);
-    if (!QuotesSafely(archive)) {
+    if (!QuotesSafely(destination)) {
         failures.Add(CannotArchive(archive, "the path holds a double quote"));
+        return false;
+    }
+    if (const std::optional<std::string> refusal = RefusedArchive(targetFd, archiveName)) {
+        failures.Add(archive + " に書き込めません: " + *refusal);
         return false;
     }
     // The destination is left out wherever the archiver meets it: below a
     // source, every archive would otherwise hold all the earlier ones.
-    const std::string LhaArchiveArg = "a -x1 -r2 -e\"" + destination + "\" \"" + archive + "\" ";
+    const std::string LhaArchiveArg = "a -x1 -r2 -e\"" + destination + "\" \"" + commandArchive + "\" ";
     ArchiveReadBack readBack(destination, stop);
     // A stop request reaches the archiver in the middle of its command too.
     archiver.UnlhaSetCancel(false);
@@ -97,14 +127,14 @@ bool PackSources(const JobPlan& plan, const std::string& targetFolder, DateTime 
         if (result == 0 || result == kUnlhaEntriesLeftOut) packedAny = true;
         if (result == 0) continue;
         complete = false;
-        LogReport(output, result, archive, failures, readBack);
+        LogReport(output, result, archive, commandFolder, targetFolder, failures, readBack);
         // Anything but entries or a source left out concerns the archive as a whole.
         if (result != kUnlhaEntriesLeftOut && result != kUnlhaSourceMissing) return false;
     }
     if (stop.stop_requested()) return false;
     // No source at all makes no archive, and is no failure.
     if (!packedAny) return complete;
-    const std::vector<std::string> faults = readBack.Check(archive);
+    const std::vector<std::string> faults = readBack.Check(commandArchive);
     if (stop.stop_requested()) return false;
     bool sound = true;
     for (const std::string& fault : faults) {

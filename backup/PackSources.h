@@ -16,9 +16,10 @@
 
 namespace velko {
 
-// targetFolder is the run's day folder; the archive is named by backupMoment.
-// True when every source was packed whole and the archive read back sound.
-bool PackSources(const JobPlan& plan, const std::string& targetFolder, DateTime backupMoment,
+// targetFd is the run's day folder, open, and targetFolder its path for the
+// log; the archive is named by backupMoment. True when every source was packed
+// whole and the archive read back sound.
+bool PackSources(const JobPlan& plan, int targetFd, const std::string& targetFolder, DateTime backupMoment,
                  ArchiverBinding& archiver, std::stop_token stop, FailureLog& failures);
 
 }  // namespace velko

@@ -7,9 +7,10 @@
 
 #include "BackupFolders.h"
 #include "DatePattern.h"
-#include "LogBlock.h"
 #include "FileSystem.h"
+#include "FolderPath.h"
 #include "IntOrDefault.h"
+#include "LogBlock.h"
 #include "TreeWalk.h"
 #include "UniqueFd.h"
 
@@ -27,12 +28,6 @@ bool IsArchiveOfDay(std::string_view name, std::string_view prefix) {
     const std::string_view extension = name.substr(dot + 1);
     return extension.size() == 3 && (extension[0] | 0x20) == 'l' && (extension[1] | 0x20) == 'z' &&
            (extension[2] | 0x20) == 'h';
-}
-
-// A folder path without its trailing "/", so that opening it refuses a link in
-// its last place (a trailing "/" would follow one); the root stays "/".
-std::string WithoutTrailingSlash(const std::string& folder) {
-    return folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
 }
 
 // A backup keeps its sources' modes, read-only folders too: its owner opens

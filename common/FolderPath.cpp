@@ -8,6 +8,10 @@ std::string WithTrailingSlash(std::string_view path) {
     return result;
 }
 
+std::string WithoutTrailingSlash(std::string_view folder) {
+    return std::string(folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder);
+}
+
 SourceParts SplitSource(std::string_view folderWithSlash) {
     // In UTF-8 no byte of a multibyte character equals "/", so a byte search is
     // a character search. The search starts before the trailing "/".

@@ -36,7 +36,7 @@ int CreateTemporary(const std::string& path, std::string& temporary) {
     const std::string stem = FolderOf(path) + "/." + NameOf(path) + "." + std::to_string(::getpid()) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = stem + std::to_string(counter++);
-        const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -91,6 +91,10 @@ std::optional<std::string> FollowFileLinks(const std::string& path) {
     for (int depth = 0; depth < 40; ++depth) {
         struct stat st;
         if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+            errno = EACCES;
+            return std::nullopt;
+        }
         std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
         const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
         if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return std::nullopt;
@@ -106,14 +110,20 @@ bool IsWritableFile(const std::string& path) {
     return IsWritable(FolderOf(path));
 }
 
-Replacement::Replacement(const std::string& path) : path_(path), fd_(CreateTemporary(path, temporary_)) {
+Replacement::Replacement(const std::string& path, mode_t newMode, bool keepOldMode)
+    : path_(path), fd_(CreateTemporary(path, temporary_)) {
+    if (fd_ < 0) return;
     struct stat old;
-    if (fd_ < 0 || ::stat(path.c_str(), &old) != 0) return;
-    // The owner first, as changing it may clear set-id bits. Only root can
-    // hand the file back to another owner; for anyone else it is theirs anyway.
-    if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+    const bool oldIsOurs = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_uid == ::geteuid();
+    mode_t mode = newMode;
+    if (oldIsOurs && keepOldMode) {
+        // The group first, as changing it may clear set-id bits. Only a group
+        // we belong to can be given (root: any); otherwise it stays ours.
+        if (::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        }
+        mode = old.st_mode & 07777;
     }
-    if (::fchmod(fd_, old.st_mode & 07777) != 0) {
+    if (::fchmod(fd_, mode) != 0) {
         const int error = errno;
         ::close(std::exchange(fd_, -1));
         ::unlink(temporary_.c_str());
@@ -150,8 +160,8 @@ bool Replacement::Commit() {
     return true;
 }
 
-bool ReplaceFile(const std::string& path, std::string_view bytes) {
-    Replacement replacement(path);
+bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t newMode) {
+    Replacement replacement(path, newMode);
     return replacement.Fd() >= 0 && WriteAll(replacement.Fd(), bytes) && replacement.Commit();
 }
 

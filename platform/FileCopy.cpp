@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <vector>
@@ -36,16 +37,19 @@ bool HasHoles(const struct stat& st) {
     return st.st_blocks * 512 < st.st_size;
 }
 
-// Copies the data extents only, so that the holes between them stay holes.
+// Copies the data extents within end only, so that the holes between them
+// stay holes.
 ContentResult CopyExtents(int in, int out, off_t end, const std::stop_token& stop) {
-    for (off_t data = 0;;) {
+    for (off_t data = 0; data < end;) {
         data = lseek(in, data, SEEK_DATA);
         if (data < 0) {
             if (errno != ENXIO) return {false, FailedSide::Source};
             break;  // no data after this point: the rest is a hole
         }
-        const off_t hole = lseek(in, data, SEEK_HOLE);
+        if (data >= end) break;
+        off_t hole = lseek(in, data, SEEK_HOLE);
         if (hole < 0) return {false, FailedSide::Source};
+        hole = std::min(hole, end);
         off_t inAt = data;
         off_t outAt = data;
         const ContentResult piece =
@@ -57,12 +61,21 @@ ContentResult CopyExtents(int in, int out, off_t end, const std::stop_token& sto
     return {true, FailedSide::None};
 }
 
+// Up to the size the file had when it was opened: a file that someone keeps
+// extending must not fill the destination, nor keep the run going for ever.
 ContentResult CopyContent(int in, int out, const struct stat& st, const std::stop_token& stop) {
     if (ioctl(out, FICLONE, in) == 0) return {true, FailedSide::None};
     if (HasHoles(st)) return CopyExtents(in, out, st.st_size, stop);
-    // To the end of the file as it is now, whatever size it reported: files
-    // like /proc ones report 0.
-    return CopiedRange(in, nullptr, out, nullptr, UINT64_MAX, stop);
+    return CopiedRange(in, nullptr, out, nullptr, static_cast<std::uint64_t>(st.st_size), stop);
+}
+
+// Its size or modification time moved while it was copied: the copy may hold
+// some of the old content and some of the new.
+bool ChangedSince(int fd, const struct stat& before) {
+    struct stat now {};
+    return fstat(fd, &now) == 0 &&
+           (now.st_size != before.st_size || now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+            now.st_mtim.tv_nsec != before.st_mtim.tv_nsec);
 }
 
 CopyResult Failed(FailedSide side, std::int64_t size = 0) {
@@ -103,9 +116,10 @@ CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd, 
     CopyResult result{false, st.st_size, errno, content.side};
     if (content.ok) {
         // A delayed write error shows only when the file is closed.
+        const bool changed = ChangedSince(in.Get(), st);
         if (KeepMetadata(in.Get(), out.Get(), st) && out.Close()) {
             links.Remember(st, targetFolderFd, name);
-            return {true, st.st_size, 0, FailedSide::None};
+            return {true, st.st_size, 0, FailedSide::None, changed};
         }
         result.error = errno;
         result.side = FailedSide::Target;

@@ -20,10 +20,12 @@ struct CopyResult {
     std::int64_t size = 0;  // bytes copied, for the progress display
     int error = 0;          // errno of the failure
     FailedSide side = FailedSide::None;
+    bool changed = false;   // the file changed while it was copied (the copy is still made)
 };
 
 // A regular file, through the kernel's fast paths (reflink, copy_file_range)
-// where the file systems offer them; a file with holes keeps them. A further
+// where the file systems offer them, up to the size the file had when it was
+// opened; a file with holes keeps them. A further
 // name of a file already copied in this run becomes a link to that copy. A
 // partly written target is removed again, also when a stop request cuts the
 // copy short (ECANCELED).

@@ -1,8 +1,5 @@
 #include "FileSystem.h"
 
-#include <sys/file.h>
-
-#include "FolderLock.h"
 #include "UniqueFd.h"
 
 #include <fcntl.h>
@@ -79,6 +76,17 @@ int OpenFolder(const std::string& path) {
     return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+UniqueFd OpenFolderWithoutLinks(const std::string& absolutePath) {
+    UniqueFd folder(OpenFolder("/"));
+    for (std::size_t start = 1; folder.Get() >= 0 && start < absolutePath.size();) {
+        std::size_t end = absolutePath.find('/', start);
+        if (end == std::string::npos) end = absolutePath.size();
+        if (end > start) folder = UniqueFd(OpenFolderAt(folder.Get(), absolutePath.substr(start, end - start).c_str()));
+        start = end + 1;
+    }
+    return folder;
+}
+
 bool IsExistingFolder(const std::string& path) {
     struct stat st {};
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -109,36 +117,8 @@ bool IsSameOrInside(const std::string& folder, const std::string& ancestor) {
     }
 }
 
-bool CreateFolder(const std::string& path) {
-    return mkdir(path.c_str(), 0777) == 0;
-}
-
-bool ForceFolders(const std::string& path) {
-    if (path.empty()) {
-        errno = ENOENT;
-        return false;
-    }
-    if (IsExistingFolder(path)) return true;
-    // Make each missing level from the top down. The first refusal tells why:
-    // the levels below it then fail only for want of it.
-    int refusal = 0;
-    const auto make = [&refusal](const std::string& folder) {
-        if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST && refusal == 0) refusal = errno;
-    };
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        make(path.substr(0, slash));
-    }
-    make(path);
-    if (IsExistingFolder(path)) return true;
-    errno = refusal != 0 ? refusal : ENOTDIR;
-    return false;
-}
-
-FolderLock::FolderLock(const std::string& folder)
-    : fd_(OpenFolder(folder)) {
-    while (fd_.Get() >= 0 && flock(fd_.Get(), LOCK_EX) != 0 && errno == EINTR) {
-    }
+bool CreateFolder(const std::string& path, mode_t mode) {
+    return mkdir(path.c_str(), mode) == 0;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {

@@ -3,9 +3,12 @@
 // reported as links and never followed into a folder.
 
 #include <dirent.h>
+#include <sys/types.h>
 
 #include <string>
 #include <string_view>
+
+#include "UniqueFd.h"
 
 namespace velko {
 
@@ -51,6 +54,10 @@ int OpenFolderAt(int parentFd, const char* name);
 // followed, as a path the user typed may hold one. -1 when it cannot be opened.
 int OpenFolder(const std::string& path);
 
+// Opens a folder by its absolute path, refusing a link at every level (errno
+// ELOOP or ENOTDIR): for paths the program itself made.
+UniqueFd OpenFolderWithoutLinks(const std::string& absolutePath);
+
 // True only for an existing folder (a link to a folder counts, as a path typed
 // by the user may go through one).
 bool IsExistingFolder(const std::string& path);
@@ -59,12 +66,9 @@ bool IsExistingFile(const std::string& path);
 // going up through "..", so that links and other spellings do not matter.
 bool IsSameOrInside(const std::string& folder, const std::string& ancestor);
 
-// Creates one folder whose parent exists; false (errno set) if it exists
-// already or cannot be made.
-bool CreateFolder(const std::string& path);
-// Creates a folder with all missing parents; true if the folder exists
-// afterwards, else false with errno telling why.
-bool ForceFolders(const std::string& path);
+// Creates one folder whose parent exists, with the mode (less the umask);
+// false (errno set) if it exists already or cannot be made.
+bool CreateFolder(const std::string& path, mode_t mode);
 
 // Writes all bytes, going on after interrupted or partial writes.
 bool WriteAll(int fd, std::string_view bytes);

@@ -22,14 +22,9 @@ bool FinishFolderCopy(int sourceFd, int copyFd) {
     return fstat(sourceFd, &st) == 0 && KeepMetadata(sourceFd, copyFd, st);
 }
 
-bool CreateFolderCopy(const std::string& path) {
-    return mkdir(path.c_str(), kWhileFilled) == 0;
-}
-
-bool FinishFolderCopy(const std::string& source, const std::string& copy) {
-    const UniqueFd copyFd(OpenFolder(copy));
+bool FinishFolderCopy(const std::string& source, int copyFd) {
     const UniqueFd sourceFd(OpenFolder(source));
-    return copyFd.Get() >= 0 && (sourceFd.Get() < 0 || FinishFolderCopy(sourceFd.Get(), copyFd.Get()));
+    return sourceFd.Get() < 0 || FinishFolderCopy(sourceFd.Get(), copyFd);
 }
 
 }  // namespace velko

@@ -16,9 +16,8 @@ UniqueFd CreateFolderCopyAt(int parentFd, const char* name);
 // Gives the filled copy the metadata of the open source folder.
 bool FinishFolderCopy(int sourceFd, int copyFd);
 
-// The same for folders named by path (both may end in "/"). A source that
-// cannot be opened leaves the copy private.
-bool CreateFolderCopy(const std::string& path);
-bool FinishFolderCopy(const std::string& source, const std::string& copy);
+// The same for a source folder named by path (it may end in "/"). A source
+// that cannot be opened leaves the copy private.
+bool FinishFolderCopy(const std::string& source, int copyFd);
 
 }  // namespace velko

@@ -9,6 +9,11 @@ void FolderSet::Add(const std::string& path) {
     if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) folders_.emplace_back(st.st_dev, st.st_ino);
 }
 
+void FolderSet::Add(int folderFd) {
+    struct stat st {};
+    if (fstat(folderFd, &st) == 0 && S_ISDIR(st.st_mode)) folders_.emplace_back(st.st_dev, st.st_ino);
+}
+
 bool FolderSet::Contains(const struct stat& st) const {
     return std::find(folders_.begin(), folders_.end(), std::pair(st.st_dev, st.st_ino)) != folders_.end();
 }

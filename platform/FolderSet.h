@@ -14,6 +14,8 @@ class FolderSet {
 public:
     // Adds the folder the path names; a path that names no folder adds nothing.
     void Add(const std::string& path);
+    // Adds the open folder.
+    void Add(int folderFd);
     bool Contains(const struct stat& st) const;
     // Whether the folder open at folderFd is one of them.
     bool Contains(int folderFd) const;

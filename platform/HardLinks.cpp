@@ -5,6 +5,9 @@
 
 #include <climits>
 
+#include "FileSystem.h"
+#include "UniqueFd.h"
+
 namespace velko {
 namespace {
 
@@ -16,8 +19,16 @@ bool HasOtherNames(const struct stat& source) {
 
 bool HardLinks::LinkToEarlierCopy(const struct stat& source, int copyFolderFd, const char* name) const {
     if (!HasOtherNames(source)) return false;
-    const auto copy = copies_.find({source.st_dev, source.st_ino});
-    return copy != copies_.end() && linkat(AT_FDCWD, copy->second.c_str(), copyFolderFd, name, 0) == 0;
+    const auto found = copies_.find({source.st_dev, source.st_ino});
+    if (found == copies_.end()) return false;
+    const Copy& copy = found->second;
+    // The folders of earlier copies have their sources' owners by now: one of
+    // them may have put a link on the way since.
+    const UniqueFd folder = OpenFolderWithoutLinks(copy.folder);
+    struct stat st {};
+    return folder.Get() >= 0 && fstatat(folder.Get(), copy.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           st.st_dev == copy.device && st.st_ino == copy.inode &&
+           linkat(folder.Get(), copy.name.c_str(), copyFolderFd, name, 0) == 0;
 }
 
 void HardLinks::Remember(const struct stat& source, int copyFolderFd, const char* name) {
@@ -25,8 +36,13 @@ void HardLinks::Remember(const struct stat& source, int copyFolderFd, const char
     char folder[PATH_MAX];
     const std::string fdLink = "/proc/self/fd/" + std::to_string(copyFolderFd);
     const ssize_t size = readlink(fdLink.c_str(), folder, sizeof folder);
-    if (size <= 0 || static_cast<std::size_t>(size) >= sizeof folder) return;
-    copies_.try_emplace({source.st_dev, source.st_ino}, std::string(folder, static_cast<std::size_t>(size)) + "/" + name);
+    struct stat copy {};
+    if (size <= 0 || static_cast<std::size_t>(size) >= sizeof folder ||
+        fstatat(copyFolderFd, name, &copy, AT_SYMLINK_NOFOLLOW) != 0) {
+        return;
+    }
+    copies_.try_emplace({source.st_dev, source.st_ino},
+                        Copy{std::string(folder, static_cast<std::size_t>(size)), name, copy.st_dev, copy.st_ino});
 }
 
 }  // namespace velko

@@ -13,17 +13,25 @@ namespace velko {
 class HardLinks {
 public:
     // Links name in the copy's folder to the earlier copy of the same source
-    // file. False when there is none yet, or when the destination cannot link
-    // (then the file is copied again).
+    // file, found level by level without following links and only while it is
+    // still that copy. False when there is none yet, or when the destination
+    // cannot link (then the file is copied again).
     bool LinkToEarlierCopy(const struct stat& source, int copyFolderFd, const char* name) const;
     // Notes the copy of a source file with more than one name.
     void Remember(const struct stat& source, int copyFolderFd, const char* name);
     void Forget() { copies_.clear(); }
 
 private:
-    // The source's (device, inode) to the path of its first copy. Paths, not
+    // Where a source file's first copy is, and what it is. Paths, not
     // descriptors: a run may meet more linked files than it may hold open.
-    std::map<std::pair<dev_t, ino_t>, std::string> copies_;
+    struct Copy {
+        std::string folder;  // absolute, as the kernel names it: no links in it
+        std::string name;
+        dev_t device;
+        ino_t inode;
+    };
+    // By the source's (device, inode).
+    std::map<std::pair<dev_t, ino_t>, Copy> copies_;
 };
 
 }  // namespace velko

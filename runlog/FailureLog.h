@@ -18,6 +18,9 @@ public:
 
     // line: what failed and why, without the leading tab.
     void Add(const std::string& line);
+    // A line among them that is no failure (a file that changed while it was
+    // saved): it does not count, and it fails nothing.
+    void Note(const std::string& line);
     // The line of those left out, if any; called once the job has ended.
     void Finish();
     std::size_t Count() const { return count_; }

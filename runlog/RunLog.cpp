@@ -15,6 +15,9 @@
 namespace velko {
 namespace {
 
+// A log names its user's folders and files: it is theirs alone.
+constexpr mode_t kLogMode = 0600;
+
 std::vector<std::string> SplitLines(const std::string& content) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -46,12 +49,14 @@ void RunLog::LoadLog(const std::string& fileName) {
 }
 
 bool RunLog::SaveLog(const std::string& fileName) {
-    // A log file that is a link is written where it points.
-    const std::string target = FollowFileLinks(fileName).value_or(fileName);
-    // Several programs may save the same month at once: they take turns.
-    FolderLock lock(std::filesystem::path(target).parent_path().string());
     const std::size_t firstNew = fileName == syncedFile_ ? syncedCount_ : 0;
-    FileContent old = ReadWholeFile(target);
+    // A log file that is a link (of ours or root's) is written where it points.
+    const std::optional<std::string> followed = FollowFileLinks(fileName);
+    const std::string target = followed.value_or(fileName);
+    // Several programs may save the same month at once: they take turns, but
+    // never for ever.
+    const FolderLock lock(std::filesystem::path(target).parent_path().string());
+    FileContent old = followed && lock.Held() ? ReadWholeFile(target) : FileContent{FileState::Unreadable, {}};
     if (old.state == FileState::Unreadable) {
         // Never written over: the earlier runs' blocks in it would be lost.
         keptAside_ = KeepAside(fileName, firstNew);
@@ -61,7 +66,7 @@ bool RunLog::SaveLog(const std::string& fileName) {
     std::string content = std::move(old.bytes);
     if (!content.empty() && content.back() != '\n') content += "\r\n";
     AppendLines(content, firstNew);
-    if (!ReplaceFile(target, content)) {
+    if (!ReplaceFile(target, content, kLogMode)) {
         keptAside_ = KeepAside(fileName, firstNew);
         return false;
     }
@@ -88,13 +93,13 @@ bool RunLog::KeepAside(const std::string& fileName, std::size_t first) {
             std::to_string(getpid());
         for (int n = 1; asideFile_.empty() && n < 100; ++n) {
             const std::string name = n == 1 ? stem + ".log" : stem + "-" + std::to_string(n) + ".log";
-            const UniqueFd file(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+            const UniqueFd file(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kLogMode));
             if (file.Get() >= 0) asideFile_ = name;
             else if (errno != EEXIST) return false;
         }
     }
     // Every save that fails again holds all the lines not yet saved.
-    return !asideFile_.empty() && ReplaceFile(asideFile_, content);
+    return !asideFile_.empty() && ReplaceFile(asideFile_, content, kLogMode);
 }
 
 }  // namespace velko

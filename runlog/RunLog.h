@@ -27,8 +27,9 @@ public:
     // Writes the lines to the file, every line ending in CR LF. When this log
     // was loaded from or last saved to the same file, only the lines added
     // since are appended to what the file holds now; otherwise all lines are.
-    // A file that is a link is written through it. False when the file cannot
-    // be read or written: it is then left as it is, and the new lines are kept
+    // A file that is a link is written through it, when the link is ours or
+    // root's. False when the file cannot be read or written, is another user's
+    // link, or its lock stays taken: it is then left as it is, and the new lines are kept
     // in a file beside it, "yymm-unsaved-<process>.log" (with "-2" and so on
     // after it should that name be taken).
     bool SaveLog(const std::string& fileName);

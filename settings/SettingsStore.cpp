@@ -103,7 +103,8 @@ void WriteSettings(const std::string& path, const BackupSettings& settings) {
     // Every run saves the settings it uses, mostly unchanged: a file that
     // already holds them is left as it is, and the run spares two syncs.
     if (old.state == FileState::Read && profile.Content() == old.bytes) return;
-    if (!ReplaceFile(*target, profile.Content())) throw SettingsWriteError(path);
+    // Made new, the file is its user's alone: it names the folders they save.
+    if (!ReplaceFile(*target, profile.Content(), 0600)) throw SettingsWriteError(path);
 }
 
 }  // namespace velko

@@ -1,8 +1,10 @@
 #include "AddCommand.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <thread>
 
@@ -49,6 +51,16 @@ void DropReplaced(const StoredArchive& old, const std::vector<bool>& replaced, A
     result.CopyFrom(written.FlushedFd(), newMembersAt, written.Size() - newMembersAt);
 }
 
+// Extending a file that another user owns, or may write to, would hand that
+// user what we pack.
+void RefuseOthersArchive(const StoredArchive& old, const std::string& path) {
+    struct stat st {};
+    if (old.Fd() < 0 || fstat(old.Fd(), &st) != 0) return;
+    if (st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        throw UnlhaError(UNLHA_ERROR_CANNOT_WRITE, path, "another user owns it or may write to it");
+    }
+}
+
 }  // namespace
 
 std::string RunAddCommand(const AddRequest& request, CommandReport& report) {
@@ -60,9 +72,15 @@ std::string RunAddCommand(const AddRequest& request, CommandReport& report) {
     // Two commands on one archive at once (a scheduled run while the user runs
     // one) would each rename their own archive into place, and the first one's
     // members would be lost: commands on the same folder take turns instead.
-    const velko::FolderLock lock(std::filesystem::path(request.archive).parent_path().string());
+    const std::string folder = std::filesystem::path(request.archive).parent_path().string();
+    const velko::FolderLock lock(folder);
+    if (!lock.Held()) {
+        if (lock.Error() != EWOULDBLOCK) throw UnlhaError(UNLHA_ERROR_CANNOT_WRITE, folder, lock.Error());
+        throw UnlhaError(UNLHA_ERROR_CANNOT_WRITE, folder, "another command on this folder did not end in time");
+    }
     RemoveStaleTemporaries(request.archive);
     const StoredArchive old(request.archive);
+    RefuseOthersArchive(old, request.archive);
     ArchiveFile written(request.archive);
 
     if (!old.Members().empty()) {

@@ -16,9 +16,13 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
 
+// An archive holds every source, private ones too: only its owner may read it.
+constexpr mode_t kArchiveMode = 0600;
+
 }  // namespace
 
-ArchiveFile::ArchiveFile(const std::string& finalPath) : finalPath_(finalPath), file_(finalPath) {
+ArchiveFile::ArchiveFile(const std::string& finalPath)
+    : finalPath_(finalPath), file_(finalPath, kArchiveMode, false) {
     struct stat st {};
     if (file_.Fd() < 0 || fstat(file_.Fd(), &st) != 0) {
         throw UnlhaError(UNLHA_ERROR_CANNOT_WRITE, finalPath, errno);

@@ -29,9 +29,10 @@ bool ReadExactly(int fd, std::uint8_t* p, std::size_t size, std::uint64_t offset
 
 StoredArchive::StoredArchive(const std::string& path) {
     // Owned from here on, so that an archive refused below is closed again.
-    fd_ = velko::UniqueFd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    fd_ = velko::UniqueFd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (fd_.Get() < 0) {
         if (errno == ENOENT) return;
+        if (errno == ELOOP) throw UnlhaError(UNLHA_ERROR_CANNOT_WRITE, path, "it is a symbolic link");
         throw UnlhaError(UNLHA_ERROR_BAD_ARCHIVE, path, errno);
     }
     struct stat st {};

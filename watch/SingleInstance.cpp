@@ -1,15 +1,32 @@
 #include "SingleInstance.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+
+#include "PrivateLock.h"
 
 namespace velko {
+namespace {
 
-bool TakeSingleInstanceLock() {
-    // The program file itself is the lock: copies in other folders, with their
-    // own settings, stay independent. The descriptor stays open on purpose.
-    const int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
-    return fd < 0 || flock(fd, LOCK_EX | LOCK_NB) == 0;
+// A file name for the settings file's path: FNV-1a, stable from one start to the next.
+std::string LockName(const std::string& settingsFile) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : settingsFile) hash = (hash ^ c) * 1099511628211ull;
+    char name[40];
+    std::snprintf(name, sizeof name, "monitor-%016llx.lock", static_cast<unsigned long long>(hash));
+    return name;
+}
+
+}  // namespace
+
+bool TakeSingleInstanceLock(const std::string& settingsFile) {
+    UniqueFd lock = TakePrivateLock(LockName(settingsFile), std::chrono::milliseconds(0));
+    // Without a private folder to lock in, the monitor runs unguarded rather
+    // than not at all.
+    if (lock.Get() < 0) return errno != EWOULDBLOCK;
+    lock.Release();  // held until the process ends, on purpose
+    return true;
 }
 
 }  // namespace velko

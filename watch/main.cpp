@@ -9,12 +9,16 @@
 #include "DisplayFallback.h"
 #include "ExeFolder.h"
 #include "MonitorWindow.h"
+#include "ProgramFolders.h"
 #include "QtProcessLauncher.h"
+#include "SettingsStore.h"
 #include "SingleInstance.h"
 #include "SystemTrayShell.h"
 
 int main(int argc, char* argv[]) {
-    if (!velko::TakeSingleInstanceLock()) return 0;
+    const std::string exeFolder = velko::ExeFolder();
+    const velko::ProgramFolders folders = velko::LocateProgramFolders(exeFolder);
+    if (!velko::TakeSingleInstanceLock(velko::SettingsFilePath(folders.SettingsFolder))) return 0;
     // Without a usable display the schedule still runs.
     velko::ChooseDisplayPlatform();
     QApplication app(argc, argv);
@@ -25,6 +29,6 @@ int main(int argc, char* argv[]) {
     velko::MessageBoxDialogs dialogs;
     velko::SystemTrayShell shell;
     velko::QtProcessLauncher launcher;
-    velko::TForm1 form(clock, dialogs, shell, launcher, velko::ExeFolder());
+    velko::TForm1 form(clock, dialogs, shell, launcher, exeFolder);
     return QApplication::exec();
 }

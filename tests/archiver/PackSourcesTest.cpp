@@ -5,10 +5,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "ArchiverBinding.h"
 #include "DateTime.h"
@@ -17,6 +20,7 @@
 #include "LogSink.h"
 #include "PackSources.h"
 #include "TempFolder.h"
+#include "UniqueFd.h"
 
 namespace velko {
 namespace {
@@ -44,7 +48,7 @@ class PackSourcesRun : public ::testing::Test {
 protected:
     bool Pack(ArchiverBinding& archiver) {
         FailureLog failures(log);
-        return PackSources(plan, target, moment, archiver, std::stop_token(), failures);
+        return PackSources(plan, targetFd.Get(), target, moment, archiver, std::stop_token(), failures);
     }
     void SetSources(std::initializer_list<std::string> sources) {
         std::size_t i = 0;
@@ -56,13 +60,17 @@ protected:
     RecordingLog log;
     const DateTime moment = EncodeDateTime(2024, 1, 15, 9, 30, 0);
     std::string target;  // the day folder, below the destination
+    UniqueFd targetFd;
     std::string archive;
+    std::string commandArchive;  // the archive as the archiver is told of it
 
     void SetDestination(const std::string& destination) {
         plan.settings.Destination = destination;
         target = destination + "2401/15/";
         fs::create_directories(target);
+        targetFd = UniqueFd(open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         archive = target + "240115_0930.lzh";
+        commandArchive = "/proc/self/fd/" + std::to_string(targetFd.Get()) + "/240115_0930.lzh";
     }
 };
 
@@ -178,7 +186,7 @@ TEST_F(StandInArchiver, ArchiveThatDoesNotReadBackFailsTheRun) {
     scratch.Write("src/Docs/late.txt", "late\n");
 
     EXPECT_FALSE(Pack(binding));
-    EXPECT_EQ(fake->commandLine, "a -x1 -r2 -e\"" + scratch.Path() + "dest/\" \"" + archive + "\" \"" +
+    EXPECT_EQ(fake->commandLine, "a -x1 -r2 -e\"" + scratch.Path() + "dest/\" \"" + commandArchive + "\" \"" +
                                      scratch.Path() + "src/\" \"Docs/*\"");
     EXPECT_EQ(fake->outputSize, 64u * 1024);
     const std::string prefix = "\t" + archive + " を読み戻せません: ";
@@ -195,7 +203,7 @@ TEST_F(StandInArchiver, FailureOfTheArchiveAsAWholeEndsTheRunWithItsReason) {
         std::string report;
         std::string line;
     } cases[] = {
-        {0x8009, archive + "\tNo space left on device\n", archive + " をアーカイブできません: No space left on device"},
+        {0x8009, commandArchive + "\tNo space left on device\n", archive + " をアーカイブできません: No space left on device"},
         {0x8008, "", archive + " をアーカイブできません: the archiver failed with code 0x8008"},
         {0x8001, "no tab here\n", archive + " をアーカイブできません: no tab here"},
     };
@@ -209,6 +217,46 @@ TEST_F(StandInArchiver, FailureOfTheArchiveAsAWholeEndsTheRunWithItsReason) {
         // One line, and no second command nor read-back after it.
         EXPECT_EQ(log.lines, std::vector<std::string>{"\t" + c.line});
     }
+}
+
+// An archive at the run's name that is not the runner's own, or that others
+// may write to, is never extended: the run fails and leaves it as it is.
+TEST_F(StandInArchiver, AnArchiveThatOthersOwnOrMayWriteIsLeftAsItIs) {
+    scratch.Write("src/Docs/a.txt", "a\n");
+    scratch.Write("elsewhere", "not ours");
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        bool needsRoot;
+        const char* reason;
+    } cases[] = {
+        {"link", [&] { fs::create_symlink(scratch.Path() + "elsewhere", archive); }, false, "シンボリックリンクです"},
+        {"FIFO", [&] { mkfifo(archive.c_str(), 0600); }, false, "通常のファイルではありません"},
+        {"writable by the group", [&] { scratch.Write("dest/2401/15/240115_0930.lzh", "x");
+                                        chmod(archive.c_str(), 0620); }, false, "他のユーザーも書き込めるファイルです"},
+        {"another user's", [&] { scratch.Write("dest/2401/15/240115_0930.lzh", "x");
+                                 chmod(archive.c_str(), 0600);
+                                 ASSERT_EQ(chown(archive.c_str(), 65534, 65534), 0); }, true, "他のユーザーのファイルです"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && geteuid() != 0) continue;
+        fs::remove(archive);
+        c.plant();
+        struct stat before {};
+        ASSERT_EQ(lstat(archive.c_str(), &before), 0);
+        log.lines.clear();
+        fake->commandLine.clear();
+        EXPECT_FALSE(Pack(binding));
+        EXPECT_EQ(log.lines, std::vector<std::string>{"\t" + archive + " に書き込めません: " + c.reason});
+        EXPECT_EQ(fake->commandLine, "");
+        struct stat after {};
+        ASSERT_EQ(lstat(archive.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+    }
+    EXPECT_EQ(ReadFile(scratch.Path() + "elsewhere"), "not ours");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "FakeWindows.h"
 #include "RunLog.h"
 #include "TempFolder.h"
+#include "UniqueFd.h"
 
 namespace velko {
 namespace {
@@ -25,6 +26,12 @@ protected:
     CopyWalk walk{observer, abort.get_token(), failures};
     TempFolder temp;
 };
+
+// Copies source into the target folder, which the walk gets open.
+bool CopyInto(CopyWalk& walk, const std::string& target, const std::string& source) {
+    const UniqueFd folder(open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return walk.CopyFolder(folder.Get(), source);
+}
 
 struct stat StatOf(const std::string& path) {
     struct stat st {};
@@ -54,7 +61,7 @@ TEST_F(CopyWalkTest, CopiesEverythingKindAsItIsWithoutFollowingLinks) {
     EXPECT_EQ(view.gaugeMax, 8);
 
     const std::string target = temp.MakeFolder("dst");
-    ASSERT_TRUE(walk.CopyFolder(target, source));
+    ASSERT_TRUE(CopyInto(walk, target, source));
     EXPECT_EQ(walk.CopiedCount(), 8);
 
     for (const char* name : {"plain.txt", ".hidden", "表/ソ.txt", "empty.bin", "readonly.txt"})
@@ -76,7 +83,7 @@ TEST_F(CopyWalkTest, AnEntryThatCannotBeCopiedIsNamedAndTheRestGoesOn) {
     for (const char* name : {"a.txt", "b.txt", "sub/c.txt"}) temp.Write("src/" + std::string(name), "new");
     const std::string target = temp.MakeFolder("dst");
     temp.Write("dst/b.txt", "old");
-    EXPECT_TRUE(walk.CopyFolder(target, source));
+    EXPECT_TRUE(CopyInto(walk, target, source));
     EXPECT_EQ(ReadFile(target + "b.txt"), "old");
     EXPECT_EQ(ReadFile(target + "a.txt"), "new");
     EXPECT_EQ(ReadFile(target + "sub/c.txt"), "new");
@@ -94,7 +101,7 @@ TEST_F(CopyWalkTest, TheDestinationInsideASourceIsLeftOut) {
     EXPECT_TRUE(walk.CountFiles(source));
     EXPECT_EQ(walk.FileCount(), 1);
     const std::string target = temp.MakeFolder("home/backups/2403/15/1300/home");
-    EXPECT_TRUE(walk.CopyFolder(target, source));
+    EXPECT_TRUE(CopyInto(walk, target, source));
     EXPECT_TRUE(fs::exists(target + "doc.txt"));
     EXPECT_FALSE(fs::exists(target + "backups"));
 }
@@ -102,14 +109,14 @@ TEST_F(CopyWalkTest, TheDestinationInsideASourceIsLeftOut) {
 TEST_F(CopyWalkTest, GaugeMovesOnEnteringAfterEveryFourthFileAndAfterLargeFiles) {
     const std::string small = temp.MakeFolder("small");
     for (int i = 0; i < 5; ++i) temp.Write("small/f" + std::to_string(i), "x");
-    EXPECT_TRUE(walk.CopyFolder(temp.MakeFolder("t1"), small));
+    EXPECT_TRUE(CopyInto(walk, temp.MakeFolder("t1"), small));
     EXPECT_EQ(view.gaugePositions, (std::vector<int>{0, 4}));
 
     view.gaugePositions.clear();
     CopyWalk freshWalk(observer, abort.get_token(), failures);
     const std::string large = temp.MakeFolder("large");
     temp.Write("large/big", std::string(2'000'000, 'b'));
-    EXPECT_TRUE(freshWalk.CopyFolder(temp.MakeFolder("t2"), large));
+    EXPECT_TRUE(CopyInto(freshWalk, temp.MakeFolder("t2"), large));
     EXPECT_EQ(view.gaugePositions, (std::vector<int>{0, 1}));
 }
 
@@ -118,7 +125,7 @@ TEST_F(CopyWalkTest, AbortStopsBeforeTheNextEntry) {
     temp.Write("src/a", "a");
     abort.request_stop();
     EXPECT_FALSE(walk.CountFiles(source));
-    EXPECT_FALSE(walk.CopyFolder(temp.MakeFolder("dst"), source));
+    EXPECT_FALSE(CopyInto(walk, temp.MakeFolder("dst"), source));
     EXPECT_TRUE(fs::is_empty(temp.Path() + "dst"));
 }
 
@@ -130,7 +137,7 @@ TEST_F(CopyWalkTest, AbortOnEnteringAnEmptyLastFolderIsNotLost) {
     observer.onReport = [&] {
         if (!view.gaugePositions.empty() && fs::exists(target + "last")) abort.request_stop();
     };
-    EXPECT_FALSE(walk.CopyFolder(target, temp.Path() + "src/"));
+    EXPECT_FALSE(CopyInto(walk, target, temp.Path() + "src/"));
 
     std::stop_source countAbort;
     CopyWalk countWalk(observer, countAbort.get_token(), failures);

@@ -162,10 +162,11 @@ TEST_F(FaithfulCopy, FolderIsPrivateWhileFilledAndItsTimesSurviveItsContents) {
     ASSERT_TRUE(FinishFolderCopy(sourceFolder.Get(), folder.Get()));
     EXPECT_EQ(Described(copy + "open"), Described(source));
 
-    // The top folder of a source, named by path.
-    ASSERT_TRUE(CreateFolderCopy(copy + "top"));
+    // The top folder of a source, whose source is named by path.
+    const UniqueFd top = CreateFolderCopyAt(parent.Get(), "top");
+    ASSERT_GE(top.Get(), 0);
     EXPECT_EQ(PropertiesOf(copy + "top").mode, 0700u);
-    ASSERT_TRUE(FinishFolderCopy(source, copy + "top/"));
+    ASSERT_TRUE(FinishFolderCopy(source, top.Get()));
     EXPECT_EQ(Described(copy + "top"), Described(source));
 }
 
@@ -200,6 +201,32 @@ TEST(HardLinkCopy, FurtherNamesLinkToTheFirstCopyWithinOneRun) {
     EXPECT_NE(inode("third"), inode("first"));
     EXPECT_EQ(ReadFile(copy + "sub/second"), "shared");
     EXPECT_EQ(ReadFile(copy + "third"), "shared");
+}
+
+// The folders of earlier copies have their sources' owners, who may put a link
+// on the way to a copy: the link is then never followed, the file copied again.
+TEST(HardLinkCopy, ALinkOnTheWayToTheEarlierCopyIsNotFollowed) {
+    TempFolder temp;
+    const std::string source = temp.MakeFolder("source");
+    temp.MakeFolder("copy/first");
+    temp.MakeFolder("copy/second");
+    temp.Write("source/a", "shared");
+    ASSERT_EQ(link((source + "a").c_str(), (source + "b").c_str()), 0);
+    const UniqueFd sourceFd(open(source.c_str(), O_RDONLY | O_DIRECTORY));
+    const UniqueFd firstFd(open((temp.Path() + "copy/first").c_str(), O_RDONLY | O_DIRECTORY));
+    const UniqueFd secondFd(open((temp.Path() + "copy/second").c_str(), O_RDONLY | O_DIRECTORY));
+    HardLinks links;
+    ASSERT_TRUE(CopyFileAt(sourceFd.Get(), "a", firstFd.Get(), links).ok);
+    std::filesystem::rename(temp.Path() + "copy/first", temp.Path() + "copy/moved");
+    std::filesystem::create_directory_symlink(temp.Path() + "copy/moved", temp.Path() + "copy/first");
+
+    ASSERT_TRUE(CopyFileAt(sourceFd.Get(), "b", secondFd.Get(), links).ok);
+    struct stat first {}, second {};
+    ASSERT_EQ(stat((temp.Path() + "copy/moved/a").c_str(), &first), 0);
+    ASSERT_EQ(stat((temp.Path() + "copy/second/b").c_str(), &second), 0);
+    EXPECT_NE(second.st_ino, first.st_ino);
+    EXPECT_EQ(first.st_nlink, 1u);
+    EXPECT_EQ(ReadFile(temp.Path() + "copy/second/b"), "shared");
 }
 
 }  // namespace

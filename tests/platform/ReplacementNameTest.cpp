@@ -14,7 +14,7 @@ namespace {
 
 TEST(ReplacementName, TheNameAReplacementIsWrittenUnderReadsBack) {
     TempFolder temp;
-    const Replacement replacement(temp.Path() + "240115_0930.lzh");
+    const Replacement replacement(temp.Path() + "240115_0930.lzh", 0600);
     ASSERT_GE(replacement.Fd(), 0);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(temp.Path()))

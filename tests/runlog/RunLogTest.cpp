@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -105,6 +106,26 @@ TEST(RunLog, ALogThatIsALinkIsWrittenThroughIt) {
     ASSERT_TRUE(log.SaveLog(link));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadFile(real), "old\r\nnew\r\n");
+}
+
+// A link in a log folder that others may write to is followed only when it is
+// the runner's own (or root's): otherwise the block goes beside it.
+TEST(RunLog, AnotherUsersLinkIsNeverWrittenThrough) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act for another user";
+    TempFolder temp;
+    const std::string real = temp.Write("elsewhere", "not a log\r\n");
+    const std::string link = temp.MakeFolder("log") + "2403.log";
+    std::filesystem::create_symlink(real, link);
+    ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+    RunLog log;
+    log.AddLine("START=A");
+    EXPECT_FALSE(log.SaveLog(link));
+    EXPECT_EQ(ReadFile(real), "not a log\r\n");
+    const std::string aside = temp.Path() + "log/2403-unsaved-" + std::to_string(getpid()) + ".log";
+    EXPECT_EQ(ReadFile(aside), "START=A\r\n");
+    struct stat st {};
+    ASSERT_EQ(stat(aside.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST(RunLog, SavingIntoAMissingFolderFails) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -256,6 +257,35 @@ TEST_F(SettingsWrite, LinksStayLinksAndTheirTargetsGetTheContent) {
     WriteSettings(dangling, Changed());
     EXPECT_TRUE(fs::is_symlink(dangling));
     EXPECT_EQ(ReadToolSettings(folder_.Path() + "made.INI"), Changed());
+}
+
+TEST_F(SettingsWrite, ANewFileIsItsUsersAloneWhateverTheUmask) {
+    const mode_t oldMask = umask(0);
+    WriteSettings(Path(), Changed());
+    umask(oldMask);
+    EXPECT_EQ(fs::status(Path()).permissions(), fs::perms(0600));
+}
+
+// Whoever may write in the folder may put a link or a file there: root never
+// writes through another user's link, nor leaves its file to that user.
+TEST_F(SettingsWrite, AnotherUsersLinkIsNotFollowedNorTheirFileKept) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act for another user";
+    const uid_t nobody = 65534;
+    const std::string target = folder_.Write("elsewhere", "not settings\n");
+    fs::create_symlink(target, Path());
+    ASSERT_EQ(lchown(Path().c_str(), nobody, nobody), 0);
+    EXPECT_THROW(WriteSettings(Path(), Changed()), SettingsWriteError);
+    EXPECT_EQ(ReadFile(target), "not settings\n");
+
+    fs::remove(Path());
+    folder_.Write("VelkoBackup.INI", "[Backup]\n");
+    ASSERT_EQ(chown(Path().c_str(), nobody, nobody), 0);
+    fs::permissions(Path(), fs::perms(0666));
+    WriteSettings(Path(), Changed());
+    struct stat st {};
+    ASSERT_EQ(stat(Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(SettingsWrite, LinkLoopFails) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -105,6 +106,31 @@ TEST_F(ArchiveUpdate, BrokenArchiveIsNeitherExtendedNorReplaced) {
     std::ofstream(archive, std::ios::binary) << garbage;
     EXPECT_EQ(RunUnlha(AddCommand(archive, a.Path(), "Docs/")), UNLHA_ERROR_BAD_ARCHIVE);
     EXPECT_EQ(ReadFile(archive), garbage);
+}
+
+// An archive is never adopted: one that others may write to, or a link, is
+// left as it is; a new one, and its replacement, is its writer's alone
+// whatever the umask.
+TEST_F(ArchiveUpdate, OnlyAPrivateArchiveOfOursIsExtendedAndEveryArchiveIsPrivate) {
+    a.Write("Docs/one.txt", "one\n");
+    const mode_t oldMask = umask(0);
+    Add(a.Path(), "Docs/");
+    struct stat st {};
+    ASSERT_EQ(stat(archive.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    const std::string sound = ReadFile(archive);
+
+    chmod(archive.c_str(), 0660);
+    EXPECT_EQ(RunUnlha(AddCommand(archive, a.Path(), "Docs/")), UNLHA_ERROR_CANNOT_WRITE);
+    ASSERT_EQ(stat(archive.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+
+    const std::string elsewhere = dest.Path() + "elsewhere.lzh";
+    std::rename(archive.c_str(), elsewhere.c_str());
+    ASSERT_EQ(symlink(elsewhere.c_str(), archive.c_str()), 0);
+    EXPECT_EQ(RunUnlha(AddCommand(archive, a.Path(), "Docs/")), UNLHA_ERROR_CANNOT_WRITE);
+    umask(oldMask);
+    EXPECT_EQ(ReadFile(elsewhere), sound);
 }
 
 // Runs fn in a child process and returns its exit status.
