@@ -22,6 +22,7 @@ public:
     explicit CountPolicy(CopyWalk& walk) : walk_(walk) {}
 
     bool StopRequested() const override { return walk_.abortRequested_; }
+    const ExclusionList* Exclusions() const override { return &walk_.patterns_; }
     FolderDecision EnterFolder(const WalkEntry&, int openedFd) override {
         if (walk_.excluded_.Contains(openedFd)) return FolderDecision::LeaveOut;
         walk_.view_.ShowFileCount(walk_.fileCount_);
@@ -49,6 +50,8 @@ public:
     bool StopRequested() const override { return walk_.abortRequested_ || metadataFailed_; }
 
     bool Stopped() const { return metadataFailed_; }
+
+    const ExclusionList* Exclusions() const override { return &walk_.patterns_; }
 
     FolderDecision EnterFolder(const WalkEntry& folder, int openedFd) override {
         if (walk_.excluded_.Contains(openedFd)) return FolderDecision::LeaveOut;
