@@ -93,7 +93,7 @@ constexpr std::uint64_t kSplitFrom = 1 << 20;
 }  // namespace
 
 // Every entry the archiver would store: folders, files and links, not FIFOs,
-// sockets or devices, nor the excluded folder.
+// sockets or devices, nor the excluded folder and the excluded entries.
 class ArchiveReadBack::Expectation final : public WalkPolicy {
 public:
     Expectation(ArchiveReadBack& check, std::string prefix) : check_(check), prefix_(std::move(prefix)) {}
@@ -112,6 +112,7 @@ public:
     // What cannot be listed now is not expected; the archiver reports it.
     bool Failure(const std::string&, int) override { return true; }
     bool StopRequested() const override { return check_.abortRequested_; }
+    const ExclusionList* Exclusions() const override { return &check_.patterns_; }
 
 private:
     void Expect(const WalkEntry& entry) { check_.expected_[Key(prefix_ + std::string(entry.relative))] = entry.path; }

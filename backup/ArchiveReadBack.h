@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "ExclusionList.h"
 #include "FolderSet.h"
 
 namespace velko {
@@ -23,6 +24,9 @@ public:
     // destination); nothing in it is expected. The walks and the reading stop
     // soon after abortRequested is set.
     ArchiveReadBack(const std::string& excludedFolder, const std::atomic<bool>& abortRequested);
+
+    // The entries the archiver leaves out below every source, and so expects not.
+    void ExcludeEntries(ExclusionList patterns) { patterns_ = std::move(patterns); }
 
     // Expects what lies below the source folder now, named below prefix
     // ("Docs/", or "" for the contents only), as the archiver stores it.
@@ -43,6 +47,7 @@ private:
 
     const std::atomic<bool>& abortRequested_;
     FolderSet excluded_;
+    ExclusionList patterns_;
     std::map<std::string, std::string> expected_;  // member key -> path on disk
     std::unordered_set<std::string> leftOut_;
 };

@@ -64,9 +64,20 @@ bool PackSources(const JobPlan& plan, const std::string& targetFolder, DateTime 
         return false;
     }
     // The destination is left out wherever the archiver meets it: below a
-    // source, every archive would otherwise hold all the earlier ones.
-    const std::string LhaArchiveArg = "a -x1 -r2 -e\"" + destination + "\" \"" + archive + "\" ";
+    // source, every archive would otherwise hold all the earlier ones. The
+    // exclusion patterns go along as they were written.
+    ExclusionList patterns(plan.settings.Exclusions);
+    std::string LhaArchiveArg = "a -x1 -r2 -e\"" + destination + "\" ";
+    for (const std::string& pattern : patterns.Texts()) {
+        if (!QuotesSafely(pattern)) {
+            failures.Add(CannotArchive(archive, "an exclusion pattern holds a double quote"));
+            return false;
+        }
+        LhaArchiveArg += "-p\"" + pattern + "\" ";
+    }
+    LhaArchiveArg += "\"" + archive + "\" ";
     ArchiveReadBack readBack(destination, abortRequested);
+    readBack.ExcludeEntries(std::move(patterns));
     bool complete = true;
     bool packedAny = false;
     for (const std::string& cell : plan.settings.Sources) {

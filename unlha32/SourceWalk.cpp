@@ -34,6 +34,8 @@ class SourceWalk::Policy final : public velko::WalkPolicy {
 public:
     Policy(SourceWalk& walk, std::string prefix) : walk_(walk), prefix_(std::move(prefix)) {}
 
+    const velko::ExclusionList* Exclusions() const override { return &walk_.patterns_; }
+
     velko::FolderDecision EnterFolder(const velko::WalkEntry& folder, int openedFd) override {
         struct stat st {};
         if (fstat(openedFd, &st) != 0) {
@@ -106,8 +108,8 @@ private:
     const std::string prefix_;
 };
 
-SourceWalk::SourceWalk(MemberWriter& writer, Skip skip, CommandReport& report)
-    : writer_(writer), skip_(std::move(skip)), report_(report) {}
+SourceWalk::SourceWalk(MemberWriter& writer, Skip skip, velko::ExclusionList patterns, CommandReport& report)
+    : writer_(writer), skip_(std::move(skip)), patterns_(std::move(patterns)), report_(report) {}
 
 void SourceWalk::Add(const std::string& source, const std::string& prefix) {
     const velko::UniqueFd folder(velko::OpenFolder(source));
