@@ -96,7 +96,9 @@ constexpr std::uint64_t kSplitFrom = 1 << 20;
 // sockets or devices, nor the excluded folder and the excluded entries.
 class ArchiveReadBack::Expectation final : public WalkPolicy {
 public:
-    Expectation(ArchiveReadBack& check, std::string prefix) : check_(check), prefix_(std::move(prefix)) {}
+    Expectation(ArchiveReadBack& check, std::string prefix, const ExclusionList& patterns)
+        : check_(check), prefix_(std::move(prefix)), patterns_(patterns) {}
+    const ExclusionList* Exclusions() const override { return &patterns_; }
 
     FolderDecision EnterFolder(const WalkEntry& folder, int openedFd) override {
         if (check_.excluded_.Contains(openedFd)) return FolderDecision::LeaveOut;
@@ -112,13 +114,13 @@ public:
     // What cannot be listed now is not expected; the archiver reports it.
     bool Failure(const std::string&, int) override { return true; }
     bool StopRequested() const override { return check_.abortRequested_; }
-    const ExclusionList* Exclusions() const override { return &check_.patterns_; }
 
 private:
     void Expect(const WalkEntry& entry) { check_.expected_[Key(prefix_ + std::string(entry.relative))] = entry.path; }
 
     ArchiveReadBack& check_;
     const std::string prefix_;
+    const ExclusionList& patterns_;
 };
 
 ArchiveReadBack::ArchiveReadBack(const std::string& excludedFolder, const std::atomic<bool>& abortRequested)
@@ -126,11 +128,12 @@ ArchiveReadBack::ArchiveReadBack(const std::string& excludedFolder, const std::a
     excluded_.Add(excludedFolder);
 }
 
-void ArchiveReadBack::ExpectSource(const std::string& source, const std::string& prefix) {
+void ArchiveReadBack::ExpectSource(const std::string& source, const std::string& prefix,
+                                   const ExclusionList& patterns) {
     const UniqueFd folder(OpenFolder(source));
     if (folder.Get() < 0) return;
     if (!prefix.empty()) expected_[Key(prefix)] = source;
-    Expectation policy(*this, prefix);
+    Expectation policy(*this, prefix, patterns);
     WalkTree(folder.Get(), source, policy);
 }
 

@@ -25,12 +25,11 @@ public:
     // soon after abortRequested is set.
     ArchiveReadBack(const std::string& excludedFolder, const std::atomic<bool>& abortRequested);
 
-    // The entries the archiver leaves out below every source, and so expects not.
-    void ExcludeEntries(ExclusionList patterns) { patterns_ = std::move(patterns); }
-
     // Expects what lies below the source folder now, named below prefix
-    // ("Docs/", or "" for the contents only), as the archiver stores it.
-    void ExpectSource(const std::string& source, const std::string& prefix);
+    // ("Docs/", or "" for the contents only), as the archiver stores it:
+    // without what the exclusion patterns leave out.
+    void ExpectSource(const std::string& source, const std::string& prefix,
+                      const ExclusionList& patterns = ExclusionList());
     // An entry the archiver reported as left out; a folder's path ends in "/"
     // and stands for everything below it.
     void LeftOut(const std::string& diskPath);
@@ -47,7 +46,6 @@ private:
 
     const std::atomic<bool>& abortRequested_;
     FolderSet excluded_;
-    ExclusionList patterns_;
     std::map<std::string, std::string> expected_;  // member key -> path on disk
     std::unordered_set<std::string> leftOut_;
 };

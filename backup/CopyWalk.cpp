@@ -20,9 +20,9 @@ constexpr std::int64_t kLargeFile = 1'000'000;
 class CopyWalk::CountPolicy final : public WalkPolicy {
 public:
     explicit CountPolicy(CopyWalk& walk) : walk_(walk) {}
+    const ExclusionList* Exclusions() const override { return &walk_.patterns_; }
 
     bool StopRequested() const override { return walk_.abortRequested_; }
-    const ExclusionList* Exclusions() const override { return &walk_.patterns_; }
     FolderDecision EnterFolder(const WalkEntry&, int openedFd) override {
         if (walk_.excluded_.Contains(openedFd)) return FolderDecision::LeaveOut;
         walk_.view_.ShowFileCount(walk_.fileCount_);

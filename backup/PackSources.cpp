@@ -63,21 +63,20 @@ bool PackSources(const JobPlan& plan, const std::string& targetFolder, DateTime 
         failures.Add(CannotArchive(archive, "the path holds a double quote"));
         return false;
     }
-    // The destination is left out wherever the archiver meets it: below a
-    // source, every archive would otherwise hold all the earlier ones. The
-    // exclusion patterns go along as they were written.
-    ExclusionList patterns(plan.settings.Exclusions);
-    std::string LhaArchiveArg = "a -x1 -r2 -e\"" + destination + "\" ";
+    // The exclusion patterns go to the archiver as they were written.
+    const ExclusionList patterns(plan.settings.Exclusions);
+    std::string LhaPatternArg;
     for (const std::string& pattern : patterns.Texts()) {
         if (!QuotesSafely(pattern)) {
             failures.Add(CannotArchive(archive, "an exclusion pattern holds a double quote"));
             return false;
         }
-        LhaArchiveArg += "-p\"" + pattern + "\" ";
+        LhaPatternArg += "-p\"" + pattern + "\" ";
     }
-    LhaArchiveArg += "\"" + archive + "\" ";
+    // The destination is left out wherever the archiver meets it: below a
+    // source, every archive would otherwise hold all the earlier ones.
+    const std::string LhaArchiveArg = "a -x1 -r2 -e\"" + destination + "\" \"" + archive + "\" ";
     ArchiveReadBack readBack(destination, abortRequested);
-    readBack.ExcludeEntries(std::move(patterns));
     bool complete = true;
     bool packedAny = false;
     for (const std::string& cell : plan.settings.Sources) {
@@ -95,9 +94,9 @@ bool PackSources(const JobPlan& plan, const std::string& targetFolder, DateTime 
             continue;
         }
         const SourceParts parts = SplitSource(source);
-        readBack.ExpectSource(source, parts.name == "/" ? std::string() : parts.name);
+        readBack.ExpectSource(source, parts.name == "/" ? std::string() : parts.name, patterns);
         const std::string LhaBaseArg = "\"" + parts.parent + "\" ";
-        const std::string commandLine = LhaArchiveArg + LhaBaseArg + "\"" + parts.name + "*\"";
+        const std::string commandLine = LhaArchiveArg + LhaPatternArg + LhaBaseArg + "\"" + parts.name + "*\"";
         std::string output;
         const std::int32_t result = archiver.Unlha(plan.windowHandle, commandLine, output, kReportSize);
         if (result == 0 || result == kUnlhaEntriesLeftOut) packedAny = true;

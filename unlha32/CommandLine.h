@@ -1,7 +1,8 @@
 #pragma once
 // The command line the backup tool sends:
-//     a -x1 -r2 -e"<folder/>" -p"<pattern>"... "<archive>" "<parent/>" "<name/>*"
-// Each -p gives one exclusion pattern (see ExclusionPattern.h).
+//     a -x1 -r2 -e"<folder/>" "<archive>" -p"<pattern>"... "<parent/>" "<name/>*"
+// Switches may stand anywhere; each -p gives one exclusion pattern (see
+// ExclusionPattern.h).
 
 #include <string>
 #include <vector>

@@ -23,7 +23,7 @@ UNLHA32_API int UnlhaSetBackGroundMode(int backGroundMode);
 
 // Runs one command. The only command is the add command, as the backup tool sends it:
 //
-//     a -x1 -r2 -e"<folder/>" -p"<pattern>" "<archive>" "<parent/>" "<name/>*"
+//     a -x1 -r2 -e"<folder/>" "<archive>" -p"<pattern>" "<parent/>" "<name/>*"
 //
 // Blanks separate the parts and double quotes group them ("" is an empty part).
 // Everything below <parent/><name/> is added to <archive>, stored with names relative
