@@ -34,8 +34,6 @@ class SourceWalk::Policy final : public velko::WalkPolicy {
 public:
     Policy(SourceWalk& walk, std::string prefix) : walk_(walk), prefix_(std::move(prefix)) {}
 
-    const velko::ExclusionList* Exclusions() const override { return &walk_.patterns_; }
-
     velko::FolderDecision EnterFolder(const velko::WalkEntry& folder, int openedFd) override {
         struct stat st {};
         if (fstat(openedFd, &st) != 0) {
@@ -63,6 +61,8 @@ public:
         if (error != ENOENT) walk_.report_.Add(path, error);
         return true;
     }
+
+    const velko::ExclusionList* Exclusions() const override { return &walk_.patterns_; }
 
 private:
     // Runs one entry's step; true when it went through. A failure of the entry
