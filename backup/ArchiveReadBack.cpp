@@ -93,10 +93,12 @@ constexpr std::uint64_t kSplitFrom = 1 << 20;
 }  // namespace
 
 // Every entry the archiver would store: folders, files and links, not FIFOs,
-// sockets or devices, nor the excluded folder.
+// sockets or devices, nor the excluded folder and the excluded entries.
 class ArchiveReadBack::Expectation final : public WalkPolicy {
 public:
-    Expectation(ArchiveReadBack& check, std::string prefix) : check_(check), prefix_(std::move(prefix)) {}
+    Expectation(ArchiveReadBack& check, std::string prefix, const ExclusionList& patterns)
+        : check_(check), prefix_(std::move(prefix)), patterns_(patterns) {}
+    const ExclusionList* Exclusions() const override { return &patterns_; }
 
     FolderDecision EnterFolder(const WalkEntry& folder, int openedFd) override {
         if (check_.excluded_.Contains(openedFd)) return FolderDecision::LeaveOut;
@@ -118,6 +120,7 @@ private:
 
     ArchiveReadBack& check_;
     const std::string prefix_;
+    const ExclusionList& patterns_;
 };
 
 ArchiveReadBack::ArchiveReadBack(const std::string& excludedFolder, std::stop_token stop)
@@ -125,11 +128,12 @@ ArchiveReadBack::ArchiveReadBack(const std::string& excludedFolder, std::stop_to
     excluded_.Add(excludedFolder);
 }
 
-void ArchiveReadBack::ExpectSource(const std::string& source, const std::string& prefix) {
+void ArchiveReadBack::ExpectSource(const std::string& source, const std::string& prefix,
+                                   const ExclusionList& patterns) {
     const UniqueFd folder(OpenFolder(source));
     if (folder.Get() < 0) return;
     if (!prefix.empty()) expected_[Key(prefix)] = source;
-    Expectation policy(*this, prefix);
+    Expectation policy(*this, prefix, patterns);
     WalkTree(folder.Get(), source, policy);
 }
 

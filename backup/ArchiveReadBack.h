@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "ExclusionList.h"
 #include "FolderSet.h"
 
 namespace velko {
@@ -25,8 +26,10 @@ public:
     ArchiveReadBack(const std::string& excludedFolder, std::stop_token stop);
 
     // Expects what lies below the source folder now, named below prefix
-    // ("Docs/", or "" for the contents only), as the archiver stores it.
-    void ExpectSource(const std::string& source, const std::string& prefix);
+    // ("Docs/", or "" for the contents only), as the archiver stores it:
+    // without what the exclusion patterns leave out.
+    void ExpectSource(const std::string& source, const std::string& prefix,
+                      const ExclusionList& patterns = ExclusionList());
     // An entry the archiver reported as left out; a folder's path ends in "/"
     // and stands for everything below it.
     void LeftOut(const std::string& diskPath);

@@ -64,6 +64,7 @@ bool BackupJob::MakeBackup() {
     // The walks never enter the run's own output, wherever a source lies.
     walk_.ExcludeFolder(root);
     walk_.ExcludeFolder(made.folder.Get());
+    walk_.ExcludeEntries(ExclusionList(settings.Exclusions));
     for (const std::string& cell : settings.Sources) {
         if (cell.empty()) continue;
         // A source gone since the check is told of by the copy or the archiver,

@@ -22,6 +22,7 @@ constexpr std::int64_t kLargeFile = 1'000'000;
 class CopyWalk::CountPolicy final : public WalkPolicy {
 public:
     explicit CountPolicy(CopyWalk& walk) : walk_(walk) {}
+    const ExclusionList* Exclusions() const override { return &walk_.patterns_; }
 
     bool StopRequested() const override { return walk_.stop_.stop_requested(); }
     FolderDecision EnterFolder(const WalkEntry&, int openedFd) override {
@@ -51,6 +52,8 @@ public:
     bool StopRequested() const override { return walk_.stop_.stop_requested() || metadataFailed_; }
 
     bool Stopped() const { return metadataFailed_; }
+
+    const ExclusionList* Exclusions() const override { return &walk_.patterns_; }
 
     FolderDecision EnterFolder(const WalkEntry& folder, int openedFd) override {
         if (walk_.excluded_.Contains(openedFd)) return FolderDecision::LeaveOut;

@@ -4,7 +4,9 @@
 // keep what `cp -a` keeps (see FileCopy.h, FolderCopy.h); symbolic links
 // are copied as links and never followed; FIFOs are made anew, never opened;
 // sockets and devices are left out. The backup destination is never entered,
-// so a destination inside a source does not copy backups into themselves.
+// so a destination inside a source does not copy backups into themselves,
+// and neither is an entry that the exclusion patterns match: not counted, not
+// copied, and, if a folder, not even opened.
 // Both walks stop at the next entry, or the next folder entered, once an abort
 // is requested.
 //
@@ -18,6 +20,7 @@
 #include <stop_token>
 
 #include "CopyFailure.h"
+#include "ExclusionList.h"
 #include "FailureLog.h"
 #include "FolderSet.h"
 #include "HardLinks.h"
@@ -32,6 +35,8 @@ public:
     // A folder the walks leave out wherever they meet it: the run's own output.
     void ExcludeFolder(const std::string& folder) { excluded_.Add(folder); }
     void ExcludeFolder(int folderFd) { excluded_.Add(folderFd); }
+    // The entries the walks leave out below every source.
+    void ExcludeEntries(ExclusionList patterns) { patterns_ = std::move(patterns); }
 
     // Adds the files below the folder (ending in "/") to FileCount; false only on abort.
     bool CountFiles(const std::string& folder);
@@ -55,6 +60,7 @@ private:
     int fileCount_ = 0;
     int copiedCount_ = 0;
     FolderSet excluded_;
+    ExclusionList patterns_;
     HardLinks hardLinks_;  // of the whole run
 };
 

@@ -94,6 +94,16 @@ bool PackSources(const JobPlan& plan, int targetFd, const std::string& targetFol
         failures.Add(archive + " に書き込めません: " + *refusal);
         return false;
     }
+    // The exclusion patterns go to the archiver as they were written.
+    const ExclusionList patterns(plan.settings.Exclusions);
+    std::string LhaPatternArg;
+    for (const std::string& pattern : patterns.Texts()) {
+        if (!QuotesSafely(pattern)) {
+            failures.Add(CannotArchive(archive, "an exclusion pattern holds a double quote"));
+            return false;
+        }
+        LhaPatternArg += "-p\"" + pattern + "\" ";
+    }
     // The destination is left out wherever the archiver meets it: below a
     // source, every archive would otherwise hold all the earlier ones.
     const std::string LhaArchiveArg = "a -x1 -r2 -e\"" + destination + "\" \"" + commandArchive + "\" ";
@@ -118,9 +128,9 @@ bool PackSources(const JobPlan& plan, int targetFd, const std::string& targetFol
             continue;
         }
         const SourceParts parts = SplitSource(source);
-        readBack.ExpectSource(source, parts.name == "/" ? std::string() : parts.name);
+        readBack.ExpectSource(source, parts.name == "/" ? std::string() : parts.name, patterns);
         const std::string LhaBaseArg = "\"" + parts.parent + "\" ";
-        const std::string commandLine = LhaArchiveArg + LhaBaseArg + "\"" + parts.name + "*\"";
+        const std::string commandLine = LhaArchiveArg + LhaPatternArg + LhaBaseArg + "\"" + parts.name + "*\"";
         std::string output;
         const std::int32_t result = archiver.Unlha(plan.windowHandle, commandLine, output, kReportSize);
         if (result == kUnlhaCancelled) return false;

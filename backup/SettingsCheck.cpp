@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "ExclusionPattern.h"
 #include "FileSystem.h"
 #include "FolderPath.h"
 #include "TimeCell.h"
@@ -55,6 +56,33 @@ std::optional<SettingsProblem> CheckSourceNames(const BackupSettings& settings) 
     return std::nullopt;
 }
 
+const char* PatternFaultReason(PatternFault fault) {
+    switch (fault) {
+        case PatternFault::None: break;
+        case PatternFault::UnclosedSet: return "[ が閉じていません";
+        case PatternFault::ReversedRange: return "範囲が逆順です";
+        case PatternFault::TrailingEscape: return "\\ の後に文字がありません";
+        case PatternFault::SlashAlone: return "/ だけでは何も指しません";
+        case PatternFault::EmptyStep: return "空のフォルダ名があります";
+    }
+    return "";
+}
+
+std::optional<SettingsProblem> CheckExclusions(const BackupSettings& settings) {
+    for (const std::string& cell : settings.Exclusions) {
+        if (IsBlankPattern(cell)) continue;
+        const auto refuse = [&](const std::string& reason) {
+            return SettingsProblem{"[" + cell + "]除外パターンに誤りがあります（" + reason + "）。",
+                                   SettingsPlace::ExclusionGrid};
+        };
+        PatternFault fault = PatternFault::None;
+        if (!ExclusionPattern::Compile(cell, &fault)) return refuse(PatternFaultReason(fault));
+        // Patterns travel to the archiver inside double quotes, as paths do.
+        if (cell.find('"') != std::string::npos) return refuse("\" は使えません");
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool SettingsCheck::Passed() const {
@@ -67,6 +95,7 @@ SettingsCheck ValidateSettings(const BackupSettings& settings, DateTime start) {
     std::optional<SettingsProblem> failure = CheckTimes(settings);
     if (!failure) failure = CheckFolders(settings);
     if (!failure) failure = CheckSourceNames(settings);
+    if (!failure) failure = CheckExclusions(settings);
     if (failure) {
         check.problems.push_back(std::move(*failure));
         return check;

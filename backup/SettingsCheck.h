@@ -1,6 +1,6 @@
 #pragma once
 // The one gate the settings pass before they are saved or used: the time
-// cells, the destination and the sources, the two cut-off dates of the
+// cells, the destination and the sources, the exclusion patterns, the two cut-off dates of the
 // retention rules, and a warning about a useless ordinary rule. A pure check:
 // it reports what it found, and the caller shows it, logs it and saves.
 
@@ -18,6 +18,7 @@ enum class SettingsPlace {
     TimeGrid,     // page "日時", GridTime
     Destination,  // page "場所", EditTo
     SourceGrid,   // page "場所", EditFrom
+    ExclusionGrid,  // page "除外", GridExclude
 };
 
 struct SettingsProblem {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Copy-mode runs of `VelkoBackup /AUTO` against `cp -a` of the same tree on the
 # same file system, in the same run: 20,000 small files, four 256 MB files, and
-# a 1 GiB sparse file holding 1 MiB of data (a VM image, a database).
+# a 1 GiB sparse file holding 1 MiB of data (a VM image, a database). Then the
+# cost of exclusion patterns: the small tree with twenty patterns that match
+# nothing (every entry is matched, none is spared) against the same run without.
 set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -58,6 +60,35 @@ bench_tree() {
         "$(du -sm "$work/dest" | cut -f1)" "$(du -sm "$work/cp" | cut -f1)"
 }
 
+# Twenty patterns of every form, none of which matches an entry of the tree.
+patterns=('*.tmp' '*.o' '*~' '.cache/' 'cache/' 'node_modules/' 'build/*.o' 'dir000/sub9/'
+          '/nowhere/*/x/' '**/obj/' 'dir*/sub[!0-6]/' 'file?.dat' '*.[ch]' 'Trash/' '*.iso'
+          '/home/*/.cache/' 'a/**/b' '\[draft\]*' 'thumbnails/' '*.swp')
+
+bench_patterns() {
+    local runs=$1 plain=() excluding=() rows=() i
+    for i in "${!patterns[@]}"; do rows+=("$(printf 'EXCL%02d=%s' "$i" "${patterns[$i]}")"); done
+    for i in $(seq "$runs"); do
+        for with in no yes; do
+            rm -rf "$work/dest"; mkdir -p "$work/dest"; sync
+            if [ "$with" = yes ]; then
+                write_settings "$program" "TO=$work/dest" "FROM00=$work/small" "${rows[@]}"
+                excluding+=("$(time_of "$program/VelkoBackup" /AUTO)")
+            else
+                write_settings "$program" "TO=$work/dest" "FROM00=$work/small"
+                plain+=("$(time_of "$program/VelkoBackup" /AUTO)")
+            fi
+            grep -q 'バックアップ正常終了' "$program"/log/*.log || { echo "the run failed"; exit 1; }
+            rm -rf "$program"/log
+        done
+    done
+    local a b
+    a=$(printf '%s\n' "${excluding[@]}" | median)
+    b=$(printf '%s\n' "${plain[@]}" | median)
+    printf 'small  20 patterns %.3f s   none %.3f s   ratio %s (median of %d)\n' "$a" "$b" "$(ratio "$a" "$b")" "$runs"
+}
+
 bench_tree small 5
 bench_tree big 3
 bench_tree sparse 3
+bench_patterns 7

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "ExclusionList.h"
 #include "UniqueFd.h"
 
 namespace velko {
@@ -12,7 +13,7 @@ namespace {
 class Walker {
 public:
     Walker(std::size_t rootLength, WalkPolicy& policy, WalkOrder order)
-        : rootLength_(rootLength), policy_(policy), order_(order) {}
+        : rootLength_(rootLength), policy_(policy), order_(order), exclusions_(policy.Exclusions()) {}
 
     // The contents of the folder open as folderFd (which the listing takes over).
     WalkResult Contents(int folderFd, const std::string& folderPath) {
@@ -59,13 +60,12 @@ private:
 
     WalkResult Visit(int folderFd, const std::string& folderPath, const char* name, EntryKind kind) {
         if (policy_.StopRequested()) return WalkResult::Stopped;
+        const bool isFolder = kind == EntryKind::Folder;
         std::string path = folderPath + name;
-        if (kind != EntryKind::Folder) {
-            const WalkEntry entry{folderFd, name, kind, path, Relative(path)};
-            return policy_.VisitEntry(entry) ? WalkResult::Complete : WalkResult::Failed;
-        }
-        path += '/';
+        if (isFolder) path += '/';
         const WalkEntry entry{folderFd, name, kind, path, Relative(path)};
+        if (exclusions_ && exclusions_->Excludes(path, entry.relative, isFolder)) return WalkResult::Complete;
+        if (!isFolder) return policy_.VisitEntry(entry) ? WalkResult::Complete : WalkResult::Failed;
         UniqueFd subfolder(OpenFolderAt(folderFd, name));
         if (subfolder.Get() < 0) return Fail(path, errno);
         switch (policy_.EnterFolder(entry, subfolder.Get())) {
@@ -92,6 +92,7 @@ private:
     const std::size_t rootLength_;
     WalkPolicy& policy_;
     const WalkOrder order_;
+    const ExclusionList* const exclusions_;
 };
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 namespace velko {
 
+class ExclusionList;
+
 struct WalkEntry {
     int folderFd;               // the open folder that holds the entry
     const char* name;           // its name there
@@ -30,6 +32,9 @@ public:
     virtual ~WalkPolicy() = default;
     // Asked on entering every folder and before every entry; true ends the walk.
     virtual bool StopRequested() const { return false; }
+    // Entries the walk passes over unseen, asked for once when it starts: one
+    // that matches is not visited and, if a folder, not even opened.
+    virtual const ExclusionList* Exclusions() const { return nullptr; }
     // A folder was opened (as openedFd) and is about to be listed.
     virtual FolderDecision EnterFolder(const WalkEntry& folder, int openedFd) = 0;
     // The folder's contents have all been visited (it stays open until this

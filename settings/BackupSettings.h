@@ -25,6 +25,7 @@ struct BackupSettings {
     bool ForceDeleteInMonths = false;
     std::string Destination;
     std::array<std::string, 10> Sources{};
+    std::array<std::string, 20> Exclusions{};  // patterns of entries left out of every run
 
     bool operator==(const BackupSettings&) const = default;
 };

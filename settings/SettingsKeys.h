@@ -18,7 +18,7 @@ struct IntRange {
 };
 
 enum class KeySet {
-    All,       // all 46 keys
+    All,       // all 66 keys
     Schedule,  // the ones the monitor reads: weekdays, GO_RND, the times
 };
 
@@ -34,6 +34,9 @@ void ForEachKey(Settings& settings, Visitor&& visit, KeySet keys) {
                                               "TIME05", "TIME06", "TIME07", "TIME08", "TIME09"};
     static constexpr const char* kFrom[10] = {"FROM00", "FROM01", "FROM02", "FROM03", "FROM04",
                                               "FROM05", "FROM06", "FROM07", "FROM08", "FROM09"};
+    static constexpr const char* kExclusion[20] = {
+        "EXCL00", "EXCL01", "EXCL02", "EXCL03", "EXCL04", "EXCL05", "EXCL06", "EXCL07", "EXCL08", "EXCL09",
+        "EXCL10", "EXCL11", "EXCL12", "EXCL13", "EXCL14", "EXCL15", "EXCL16", "EXCL17", "EXCL18", "EXCL19"};
     const bool all = keys == KeySet::All;
 
     for (int i = 0; i < 7; ++i) visit(kWeek[i], settings.BackupDays[i]);
@@ -55,6 +58,7 @@ void ForEachKey(Settings& settings, Visitor&& visit, KeySet keys) {
     visit("KILL_MONTH", settings.ForceDeleteInMonths);
     visit("TO", settings.Destination);
     for (int i = 0; i < 10; ++i) visit(kFrom[i], settings.Sources[i]);
+    for (int i = 0; i < 20; ++i) visit(kExclusion[i], settings.Exclusions[i]);
 }
 
 }  // namespace velko

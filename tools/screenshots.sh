@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the pictures in docs/screenshots/ from the real windows under Xvfb: the
-# settings window's four pages and the progress window during a copy run, over
+# settings window's five pages and the progress window during a copy run, over
 # a demo program folder with a demo settings file.
 #
 #   tools/screenshots.sh [BUILD_DIR]      (default: build)
@@ -34,6 +34,10 @@ KILL_MONTH=1
 TO=$demo/backup
 FROM00=$demo/data/ドキュメント
 FROM01=$demo/data/写真
+EXCL00=*.tmp
+EXCL01=.cache/
+EXCL02=node_modules/
+EXCL03=/home/*/Videos/
 INI
 
 mkdir -p docs/screenshots

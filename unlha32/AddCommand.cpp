@@ -97,7 +97,7 @@ std::string RunAddCommand(const AddRequest& request, CommandReport& report) {
         SourceWalk walk(writer, [&](const struct stat& st) {
             return written.IsSameFile(st.st_dev, st.st_ino) || old.IsSameFile(st.st_dev, st.st_ino) ||
                    excluded.Contains(st);
-        }, report);
+        }, velko::ExclusionList(request.excludedPatterns), report);
         walk.Add(request.source, request.prefix);
         writer.Finish();
         files = writer.Files();

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "ExclusionPattern.h"
 #include "FolderPath.h"
 #include "Unlha32Api.h"
 #include "UnlhaError.h"
@@ -65,6 +66,12 @@ AddRequest ParseCommandLine(const std::string& line) {
             operands.push_back(part.text);
         } else if (part.text.compare(0, 2, "-e") == 0 && part.text.size() > 2) {
             request.excludedFolders.push_back(part.text.substr(2));
+        } else if (part.text.compare(0, 2, "-p") == 0 && part.text.size() > 2) {
+            const std::string pattern = part.text.substr(2);
+            if (!velko::ExclusionPattern::Compile(pattern)) {
+                throw UnlhaError(UNLHA_ERROR_FILE_PATTERN, pattern, "the exclusion pattern cannot be read");
+            }
+            request.excludedPatterns.push_back(pattern);
         } else if (part.text != "-x1" && part.text != "-r2") {
             // The library always keeps paths and recurses, which is what these ask for.
             throw UnlhaError(UNLHA_ERROR_UNKNOWN_SWITCH, part.text, "unknown switch");

@@ -1,6 +1,8 @@
 #pragma once
 // The command line the backup tool sends:
-//     a -x1 -r2 -e"<folder/>" "<archive>" "<parent/>" "<name/>*"
+//     a -x1 -r2 -e"<folder/>" "<archive>" -p"<pattern>"... "<parent/>" "<name/>*"
+// Switches may stand anywhere; each -p gives one exclusion pattern (see
+// ExclusionPattern.h).
 
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@ struct AddRequest {
     std::string source;  // the folder whose contents are added, ending in "/"
     std::string prefix;  // stored before every member name: "Docs/", or "" for "/*"
     std::vector<std::string> excludedFolders;  // left out wherever the walk meets them
+    std::vector<std::string> excludedPatterns; // entries below the source left out, as written
 };
 
 // Splits at blanks; double quotes group and are removed ("" is an empty part).

@@ -65,6 +65,8 @@ public:
         return true;
     }
 
+    const velko::ExclusionList* Exclusions() const override { return &walk_.patterns_; }
+
 private:
     // Runs one entry's step; true when it went through. A failure of the entry
     // is reported, a vanished entry is not.
@@ -109,8 +111,8 @@ private:
     const std::string prefix_;
 };
 
-SourceWalk::SourceWalk(MemberWriter& writer, Skip skip, CommandReport& report)
-    : writer_(writer), skip_(std::move(skip)), report_(report) {}
+SourceWalk::SourceWalk(MemberWriter& writer, Skip skip, velko::ExclusionList patterns, CommandReport& report)
+    : writer_(writer), skip_(std::move(skip)), patterns_(std::move(patterns)), report_(report) {}
 
 void SourceWalk::Add(const std::string& source, const std::string& prefix) {
     const velko::UniqueFd folder(velko::OpenFolder(source));

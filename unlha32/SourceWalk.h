@@ -3,12 +3,15 @@
 // folder before its contents. Symbolic links are stored as links and never
 // followed; FIFOs, sockets and devices are left out without being opened.
 // An entry that cannot be read or that no member can hold is left out and
-// reported; the walk goes on with the next one.
+// reported; the walk goes on with the next one. An entry the exclusion
+// patterns match is left out unseen.
 
 #include <sys/stat.h>
 
 #include <functional>
 #include <string>
+
+#include "ExclusionList.h"
 
 namespace unlha {
 
@@ -21,7 +24,7 @@ public:
     // them: the archive itself may lie below the source, and so may a folder
     // the command excludes.
     using Skip = std::function<bool(const struct stat&)>;
-    SourceWalk(MemberWriter& writer, Skip skip, CommandReport& report);
+    SourceWalk(MemberWriter& writer, Skip skip, velko::ExclusionList patterns, CommandReport& report);
 
     // source ends in "/" and names an existing folder (a link to one counts);
     // prefix is its name in the archive ("Docs/"), or "" to add its contents only.
@@ -33,6 +36,7 @@ private:
 
     MemberWriter& writer_;
     Skip skip_;
+    const velko::ExclusionList patterns_;
     CommandReport& report_;
 };
 

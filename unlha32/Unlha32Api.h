@@ -23,7 +23,7 @@ UNLHA32_API int UnlhaSetBackGroundMode(int backGroundMode);
 
 // Runs one command. The only command is the add command, as the backup tool sends it:
 //
-//     a -x1 -r2 -e"<folder/>" "<archive>" "<parent/>" "<name/>*"
+//     a -x1 -r2 -e"<folder/>" "<archive>" -p"<pattern>" "<parent/>" "<name/>*"
 //
 // Blanks separate the parts and double quotes group them ("" is an empty part).
 // Everything below <parent/><name/> is added to <archive>, stored with names relative
@@ -37,6 +37,13 @@ UNLHA32_API int UnlhaSetBackGroundMode(int backGroundMode);
 // a part that starts with a quote is never a switch) leaves that folder out
 // wherever the walk meets it, recognised by its device and inode rather than by
 // its name: the archive's own destination may lie below the source.
+//
+// The switch -p<pattern> (any number of them, quoted in the same way) leaves out
+// every entry below the source that the exclusion pattern matches, in the forms
+// users know from .gitignore: a name at any depth ("*.o", "cache/"), a path below
+// the source ("build/*.o"), or a full path ("/home/*/.cache/"); a trailing "/"
+// matches folders only. An excluded folder is not opened. A pattern that cannot
+// be read ends the command with UNLHA_ERROR_FILE_PATTERN.
 //
 // An entry that cannot be read (a file that cannot be opened or read, a folder
 // that cannot be listed or whose listing breaks off) or that no member can hold

@@ -20,6 +20,7 @@
 #include "Clock.h"
 #include "DatePattern.h"
 #include "Dialogs.h"
+#include "ExclusionPattern.h"
 #include "FolderPath.h"
 #include "HandlerGuard.h"
 #include "HelpViewer.h"
@@ -34,6 +35,7 @@ namespace {
 
 constexpr int kWeekdays = 7;
 constexpr int kRows = 10;
+constexpr int kExclusionRows = 20;
 
 QString ToQt(const std::string& text) {
     return QString::fromStdString(text);
@@ -136,6 +138,7 @@ void TForm2::ShowSettings(const BackupSettings& settings) {
     (settings.ForceDeleteInMonths ? RdoKillM : RdoKillD)->setChecked(true);
     EditTo->setText(ToQt(settings.Destination));
     for (int row = 0; row < kRows; ++row) EditFrom->SetCell(row, ToQt(settings.Sources[row]));
+    for (int row = 0; row < kExclusionRows; ++row) GridExclude->SetCell(row, ToQt(settings.Exclusions[row]));
 }
 
 BackupSettings TForm2::GatherSettings() {
@@ -158,6 +161,7 @@ BackupSettings TForm2::GatherSettings() {
     settings.ForceDeleteInMonths = RdoKillM->isChecked();
     settings.Destination = FromQt(EditTo->text());
     for (int row = 0; row < kRows; ++row) settings.Sources[row] = FromQt(EditFrom->Cell(row));
+    for (int row = 0; row < kExclusionRows; ++row) settings.Exclusions[row] = FromQt(GridExclude->Cell(row));
     return settings;
 }
 
@@ -174,6 +178,10 @@ void TForm2::ShowSettingsPlace(SettingsPlace place) {
         case SettingsPlace::SourceGrid:
             Page->setCurrentWidget(SheetPath);
             EditFrom->setFocus();
+            break;
+        case SettingsPlace::ExclusionGrid:
+            Page->setCurrentWidget(SheetExclude);
+            GridExclude->setFocus();
             break;
     }
 }
@@ -315,18 +323,38 @@ void TForm2::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TForm2::dropEvent(QDropEvent* event) {
-    const QWidget* under = childAt(event->position().toPoint());
+    const QPoint at = event->position().toPoint();
+    const QWidget* under = childAt(at);
     const QList<QUrl> urls = event->mimeData()->urls();
-    GuardHandler(dialogs_, [&] { DropFiles(under, urls); });
+    GuardHandler(dialogs_, [&] { DropFiles(under, at, urls); });
     event->acceptProposedAction();
 }
 
 // The control under the pointer decides: the destination takes the first
 // item, the source list fills its rows from the first empty one on, over
-// whatever the following rows hold, and stops after the last row. A drop
-// anywhere else changes nothing. Only the destination's change counts as a
-// change of the settings: the source list reports the user's typing only.
-void TForm2::DropFiles(const QWidget* under, const QList<QUrl>& urls) {
+// whatever the following rows hold, and stops after the last row. The
+// exclusion list takes each item as the pattern of exactly that path, into
+// the row under the pointer (the first empty one below the last row) and the
+// rows after it. A drop anywhere else changes nothing. Only the destination's
+// and the exclusions' changes count as a change of the settings: the source
+// list reports the user's typing only.
+void TForm2::DropFiles(const QWidget* under, QPoint at, const QList<QUrl>& urls) {
+    if (Within(GridExclude, under)) {
+        int row = GridExclude->rowAt(GridExclude->viewport()->mapFrom(this, at).y());
+        if (row < 0) {
+            row = 0;
+            while (row < kExclusionRows && !GridExclude->Cell(row).isEmpty()) ++row;
+        }
+        for (const QUrl& url : urls) {
+            if (!url.isLocalFile() || row == kExclusionRows) continue;
+            // A link is no folder to the walks, whatever it points to.
+            const QFileInfo info(url.toLocalFile());
+            const bool isFolder = info.isDir() && !info.isSymLink();
+            GridExclude->SetCell(row++, ToQt(PatternForPath(FromQt(info.absoluteFilePath()), isFolder)));
+            SettingsChanged = true;
+        }
+        return;
+    }
     QStringList paths;
     for (const QUrl& url : urls)
         if (url.isLocalFile()) paths << DroppedFolder(url.toLocalFile());

@@ -10,6 +10,7 @@
 #include <string>
 
 #include <QList>
+#include <QPoint>
 #include <QUrl>
 #include <QWidget>
 
@@ -95,6 +96,7 @@ private:
     void CreateSheetTime(QWidget* sheet);
     void CreateSheetPath(QWidget* sheet);
     void CreateSheetArc(QWidget* sheet);
+    void CreateSheetExclude(QWidget* sheet);
     void CreateSheetLog(QWidget* sheet);
     void ConnectHandlers();
 
@@ -107,7 +109,7 @@ private:
     void ChkTime2Click();
     void RdoDelDClick();
     void RdoKillDClick();
-    void DropFiles(const QWidget* target, const QList<QUrl>& urls);
+    void DropFiles(const QWidget* target, QPoint at, const QList<QUrl>& urls);
     QString HelpFile() const;
 
     void EndRun(bool done);
@@ -134,6 +136,7 @@ private:
     QWidget* SheetTime;
     QWidget* SheetPath;
     QWidget* SheetArc;
+    QWidget* SheetExclude;
     QWidget* SheetLOG;
     QTimer* Timer;
 
@@ -161,6 +164,8 @@ private:
     QRadioButton* RdoKillM;
     QSpinBox* SpinKill;
     QLabel* LblKill;
+
+    StringGrid* GridExclude;
 
     QPlainTextEdit* MemoLog;
 };

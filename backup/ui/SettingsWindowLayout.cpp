@@ -107,18 +107,22 @@ void TForm2::CreateControls() {
     SheetTime = new QWidget;
     SheetPath = new QWidget;
     SheetArc = new QWidget;
+    SheetExclude = new QWidget;
     SheetLOG = new QWidget;
     SheetTime->setObjectName(QStringLiteral("SheetTime"));
     SheetPath->setObjectName(QStringLiteral("SheetPath"));
     SheetArc->setObjectName(QStringLiteral("SheetArc"));
+    SheetExclude->setObjectName(QStringLiteral("SheetExclude"));
     SheetLOG->setObjectName(QStringLiteral("SheetLOG"));
     Page->addTab(SheetTime, QStringLiteral("日時"));
     Page->addTab(SheetPath, QStringLiteral("場所"));
     Page->addTab(SheetArc, QStringLiteral("保存"));
+    Page->addTab(SheetExclude, QStringLiteral("除外"));
     Page->addTab(SheetLOG, QStringLiteral("LOG"));
     CreateSheetTime(SheetTime);
     CreateSheetPath(SheetPath);
     CreateSheetArc(SheetArc);
+    CreateSheetExclude(SheetExclude);
     CreateSheetLog(SheetLOG);
     Page->setCurrentWidget(SheetLOG);
 
@@ -238,6 +242,15 @@ void TForm2::CreateSheetArc(QWidget* sheet) {
     setTabOrder(RdoKillD, RdoKillM);
 }
 
+void TForm2::CreateSheetExclude(QWidget* sheet) {
+    MakeLabel(sheet, "Label11", QStringLiteral("除外パターン"), 8, 6);
+    GridExclude = Named(new StringGrid(20, 350, 20, sheet), "GridExclude", QRect(8, 24, 385, 173));
+    GridExclude->setFont(ProportionalFont(12));
+    MakeLabel(sheet, "Label12",
+              QStringLiteral("例: *.o  cache/  build/*.o  /home/*/.cache/  (末尾の / はフォルダだけ)"), 8, 204,
+              ProportionalFont(12));
+}
+
 void TForm2::CreateSheetLog(QWidget* sheet) {
     MemoLog = new QPlainTextEdit(sheet);
     MemoLog->setObjectName(QStringLiteral("MemoLog"));
@@ -262,7 +275,7 @@ void TForm2::ConnectHandlers() {
     // report every change of their value, the program's included.
     for (CheckListBox* list : {ListWeek, ListDel})
         connect(list, &CheckListBox::ClickCheck, this, &TForm2::ListWeekClickCheck);
-    for (StringGrid* grid : {GridTime, EditFrom})
+    for (StringGrid* grid : {GridTime, EditFrom, GridExclude})
         connect(grid, &StringGrid::CellEdited, this, &TForm2::GridTimeSetEditText);
     for (QSpinBox* spin : {SpinSatH, SpinSatM, SpinSpan, SpinDel, SpinKill})
         connect(spin, &QSpinBox::valueChanged, this, &TForm2::ListWeekClickCheck);

@@ -15,6 +15,7 @@
 
 #include "ArchiverBinding.h"
 #include "DateTime.h"
+#include "ExclusionPattern.h"
 #include "FakeUnlha.h"
 #include "FailureLog.h"
 #include "LogSink.h"
@@ -142,6 +143,27 @@ TEST_F(PackSourcesRun, AMissingSourceIsNamedAndNoSourceIsNoFailure) {
     EXPECT_FALSE(Pack(archiver));
     EXPECT_EQ(log.lines, std::vector<std::string>{"\t" + scratch.Path() + "gone/ をアーカイブできません: no such folder"});
     EXPECT_NE(Listing(archive).find("data/d.txt"), std::string::npos);
+}
+
+// The patterns reach the archiver, and the read-back expects what they
+// leave out to be missing: the run succeeds.
+TEST_F(PackSourcesRun, ExcludedEntriesAreNeitherPackedNorExpected) {
+    for (const char* file : {"home/a.txt", "home/a.o", "home/sub/b.o", "home/sub/cache/c.txt", "home/cache",
+                             "home/build/x.txt", "home/sub/y.txt", "home/[x] *.txt"})
+        scratch.Write(file, "x\n");
+    SetDestination(scratch.Path() + "dest/");
+    SetSources({scratch.Path() + "home/"});
+    plan.settings.Exclusions = {"*.o", "", "cache/", "build/", "  ",
+                                PatternForPath(scratch.Path() + "home/sub/y.txt", false)};
+
+    ArchiverBinding archiver;
+    EXPECT_TRUE(Pack(archiver));
+    EXPECT_EQ(log.lines, std::vector<std::string>{});
+    const std::string listing = Listing(archive);
+    for (const char* kept : {"home/a.txt", "home/cache", "home/[x] *.txt"})
+        EXPECT_NE(listing.find(kept), std::string::npos) << kept << listing;
+    for (const char* left : {".o", "c.txt", "x.txt", "y.txt"})
+        EXPECT_EQ(listing.find(left), std::string::npos) << left << listing;
 }
 
 class StandInArchiver : public PackSourcesRun {

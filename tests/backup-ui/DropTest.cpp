@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <optional>
+
 #include "StringGrid.h"
 #include "ToolFixture.h"
 
@@ -13,10 +15,10 @@ using namespace velko;
 
 namespace {
 
-// Delivers a drop of local files over the middle of a control as Qt does: to
-// the innermost widget there that accepts drops, or to none.
-void DropOver(QWidget& window, QWidget& over, const QStringList& paths) {
-    const QPoint inWindow = over.mapTo(&window, over.rect().center());
+// Delivers a drop of local files over a point of a control (its middle unless
+// given) as Qt does: to the innermost widget there that accepts drops, or to none.
+void DropOver(QWidget& window, QWidget& over, const QStringList& paths, std::optional<QPoint> point = {}) {
+    const QPoint inWindow = over.mapTo(&window, point.value_or(over.rect().center()));
     QWidget* target = window.childAt(inWindow);
     while (target && !target->acceptDrops()) target = target == &window ? nullptr : target->parentWidget();
     if (!target && window.acceptDrops()) target = &window;
@@ -126,6 +128,31 @@ private slots:
         for (int row = 0; row < 10; ++row) QCOMPARE(sources->Cell(row), full(rowsAfter[row]));
         QCOMPARE(f.Find<QLineEdit>("EditTo")->text(), full(destinationAfter));
         QCOMPARE(window.SettingsChanged, changed);
+    }
+
+    // Each item becomes the pattern of exactly its path, from the row under
+    // the pointer on, and marks the settings changed.
+    void dropsOnTheExclusionList() {
+        ToolFixture f;
+        const QString root = QString::fromStdString(f.temp.Path());
+        f.temp.MakeFolder("cache");
+        f.temp.Write("notes [draft].txt", "a");
+        TForm2& window = f.Start();
+        BackupSettings settings = window.GatherSettings();
+        settings.Exclusions[0] = "*.o";
+        settings.Exclusions[2] = "old";
+        window.ShowSettings(settings);
+        window.SettingsChanged = false;
+        auto* grid = f.Find<StringGrid>("GridExclude");
+        f.ShowPageOf(grid);
+        const QStringList dropped{root + "cache", root + "notes [draft].txt"};
+
+        const QRect row1 = grid->visualRect(grid->model()->index(1, 0));
+        DropOver(window, *grid->viewport(), dropped, row1.center());
+        QCOMPARE(grid->Cell(0), QStringLiteral("*.o"));
+        QCOMPARE(grid->Cell(1), root + "cache/");
+        QCOMPARE(grid->Cell(2), root + "notes \\[draft].txt");
+        QVERIFY(window.SettingsChanged);
     }
 };
 

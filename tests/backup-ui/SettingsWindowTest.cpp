@@ -103,8 +103,9 @@ private slots:
             "WEEK_MON=0\nWEEK_SUN=0\nDEL_TUE=0\nGO_RND=0\nTIME00=0930\nTIME03=2115\n"
             "TIME_SH=7\nTIME_SM=45\nTIME_SS=3\nLHA_USE=1\nDEL_USE=1\nDEL_VAL=150\nDEL_MONTH=1\n"
             "KILL_USE=1\nKILL_VAL=0\nKILL_MONTH=0\nTO=" +
-            destination + "\nFROM00=/home/u/写真\nFROM04=/srv/data\n");
+            destination + "\nFROM00=/home/u/写真\nFROM04=/srv/data\nEXCL00=*.o\nEXCL19=/home/*/.cache/\n");
         TForm2& window = f.Start();
+        QCOMPARE(f.Find<StringGrid>("GridExclude")->Cell(19), QStringLiteral("/home/*/.cache/"));
 
         QVERIFY(f.Find<QRadioButton>("RdoDelM")->isChecked());
         QVERIFY(!f.Find<QRadioButton>("RdoDelD")->isChecked());
@@ -139,6 +140,9 @@ private slots:
         QTest::newRow("a typed source")
             << Action([](ToolFixture& f) { TypeIntoCell(f, "EditFrom", 0, QStringLiteral("/data")); })
             << true;
+        QTest::newRow("a typed exclusion")
+            << Action([](ToolFixture& f) { TypeIntoCell(f, "GridExclude", 19, QStringLiteral("*.o")); })
+            << true;
         QTest::newRow("a spin edit's arrow") << Action([](ToolFixture& f) {
             QTest::keyClick(f.Find<QSpinBox>("SpinSpan"), Qt::Key_Up);
             QCOMPARE(f.Find<QSpinBox>("SpinSpan")->value(), 2);
@@ -163,6 +167,7 @@ private slots:
             settings.DeleteDays[6] = false;
             settings.Times[3] = "0800";
             settings.Sources[1] = "/data";
+            settings.Exclusions[4] = "cache/";
             f.window->ShowSettings(settings);
             QCOMPARE(f.Find<StringGrid>("GridTime")->Cell(3), QStringLiteral("0800"));
         }) << false;
@@ -219,6 +224,29 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         QCOMPARE(visited, order);
+    }
+
+    // The exclusions have a page of their own after 保存; a pattern that
+    // cannot be read is shown there, and nothing is saved.
+    void exclusionPage() {
+        ToolFixture f;
+        const std::string before = SavedSettings(f);
+        TForm2& window = f.Start();
+        auto* page = f.Find<QTabWidget>("Page");
+        QStringList tabs;
+        for (int i = 0; i < page->count(); ++i) tabs << page->tabText(i);
+        QCOMPARE(tabs, (QStringList{"日時", "場所", "保存", "除外", "LOG"}));
+
+        TypeIntoCell(f, "GridExclude", 3, QStringLiteral("a//b"));
+        f.Find<QTabWidget>("Page")->setCurrentWidget(f.Find<QWidget>("SheetLOG"));
+        f.Find<QToolButton>("BtnSet")->click();
+
+        QCOMPARE(f.dialogs.messages,
+                 QStringList{QStringLiteral("[a//b]除外パターンに誤りがあります（空のフォルダ名があります）。")});
+        QCOMPARE(f.CurrentPage(), f.Find<QWidget>("SheetExclude"));
+        QVERIFY(HasFocusIn(f.Find<QWidget>("GridExclude")));
+        QCOMPARE(ReadFile(f.SettingsFile()), before);
+        QVERIFY(window.SettingsChanged);
     }
 
     void modeBoxesStayOpposite() {

@@ -104,6 +104,41 @@ TEST(ValidateSettings, SourcesOfOneNameAreRefused) {
     EXPECT_TRUE(ValidateSettings(distinct, kMarch15).Passed());
 }
 
+// A pattern that cannot be read is named, on the exclusions' grid, after the
+// sources have passed; blank rows and good patterns pass.
+TEST(ValidateSettings, ExclusionPatterns) {
+    RunFixture f;
+    const struct {
+        const char* pattern;
+        const char* message;  // empty: valid
+    } cases[] = {
+        {"*.o", ""},
+        {"  ", ""},
+        {"/home/*/.cache/", ""},
+        {"file[0-9", "[file[0-9]除外パターンに誤りがあります（[ が閉じていません）。"},
+        {"/", "[/]除外パターンに誤りがあります（/ だけでは何も指しません）。"},
+        {"a//b", "[a//b]除外パターンに誤りがあります（空のフォルダ名があります）。"},
+        {"[z-a]", "[[z-a]]除外パターンに誤りがあります（範囲が逆順です）。"},
+        {"a\\", "[a\\]除外パターンに誤りがあります（\\ の後に文字がありません）。"},
+        {"say\"hi\"", "[say\"hi\"]除外パターンに誤りがあります（\" は使えません）。"},
+    };
+    for (const auto& c : cases) {
+        BackupSettings settings = f.window.settings;
+        settings.Exclusions[7] = c.pattern;
+        const SettingsCheck check = ValidateSettings(settings, kMarch15);
+        EXPECT_EQ(check.Passed(), *c.message == 0) << c.pattern;
+        if (*c.message == 0) continue;
+        ASSERT_EQ(check.problems.size(), 1u);
+        EXPECT_EQ(check.problems[0].message, c.message);
+        EXPECT_EQ(check.problems[0].place, SettingsPlace::ExclusionGrid);
+    }
+    // The sources are told of first.
+    BackupSettings both = f.window.settings;
+    both.Exclusions[0] = "/";
+    both.Sources[1] = f.temp.Path() + "missing";
+    EXPECT_EQ(ValidateSettings(both, kMarch15).problems.at(0).place, SettingsPlace::SourceGrid);
+}
+
 struct CutOffCase {
     const char* name;
     DateTime start;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ExclusionList.h"
 #include "TempFolder.h"
 #include "TreeWalk.h"
 #include "UniqueFd.h"
@@ -38,7 +39,10 @@ public:
         return true;
     }
 
+    const ExclusionList* Exclusions() const override { return &exclusions; }
+
     std::vector<std::string> events;
+    ExclusionList exclusions;
     std::function<void(const WalkEntry&)> onEntry;
     std::string leaveOut;
     int stopAfter = -1;
@@ -66,6 +70,18 @@ TEST_F(TreeWalkTest, VisitsEverythingInNameOrderWithoutFollowingLinks) {
     EXPECT_EQ(Walk(), WalkResult::Complete);
     EXPECT_EQ(policy.events, (std::vector<std::string>{"a.txt", "+b/", "+b/inner/", "b/inner/deep.txt",
                                                        "-b/inner/", "-b/", "+c/", "link@"}));
+}
+
+// What the patterns match is neither visited nor entered; the rest is, names
+// and relative paths taken below the walk's root, full paths from "/".
+TEST_F(TreeWalkTest, LeavesOutWhatThePatternsMatch) {
+    for (const char* file : {"a.o", "a.txt", "cache", "sub/cache/x", "sub/b.o", "sub/keep", "top/x", "sub/top/x"})
+        temp.Write(file, "x");
+    const std::string rows[] = {"*.o", "cache/", "/top/x", "", PatternForPath(temp.Path() + "sub/keep", false)};
+    policy.exclusions = ExclusionList(rows);
+    EXPECT_EQ(Walk(), WalkResult::Complete);
+    EXPECT_EQ(policy.events, (std::vector<std::string>{"a.txt", "cache", "+sub/", "+sub/top/", "sub/top/x",
+                                                       "-sub/top/", "-sub/", "+top/", "top/x", "-top/"}));
 }
 
 // However large the tree, a stop request is seen at the next entry or folder:

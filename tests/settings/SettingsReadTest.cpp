@@ -47,6 +47,7 @@ TEST_F(SettingsRead, NoFileGivesEachProgramsDefaultsAndCreatesNothing) {
     EXPECT_FALSE(tool.ForceDeleteInMonths);
     EXPECT_EQ(tool.Destination, "");
     for (int i = 0; i < 10; ++i) EXPECT_EQ(tool.Sources[i], "") << i;
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(tool.Exclusions[i], "") << i;
 
     const BackupSettings monitor = ReadMonitorSettings(path);
     for (int day = 0; day < 7; ++day) EXPECT_FALSE(monitor.BackupDays[day]) << day;

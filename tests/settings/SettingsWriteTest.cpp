@@ -37,6 +37,9 @@ BackupSettings Changed() {
     s.ForceDeleteInMonths = true;
     s.Destination = "/srv/バックアップ";
     s.Sources = {"/home/u/書類/", "", "/home/u/with blanks inside/", "", "", "", "", "", "", "/x"};
+    s.Exclusions[0] = "*.o";
+    s.Exclusions[2] = "/home/*/.cache/";
+    s.Exclusions[19] = "[!a-z]*.bak";
     return s;
 }
 
@@ -53,7 +56,7 @@ protected:
     TempFolder folder_;
 };
 
-TEST_F(SettingsWrite, FileFromScratchListsTheSectionAndThe46KeysInOrder) {
+TEST_F(SettingsWrite, FileFromScratchListsTheSectionAndThe66KeysInOrder) {
     WriteSettings(Path(), Changed());
     EXPECT_EQ(ReadFile(Path()),
               "[Backup]\n"
@@ -67,7 +70,10 @@ TEST_F(SettingsWrite, FileFromScratchListsTheSectionAndThe46KeysInOrder) {
               "KILL_USE=1\nKILL_VAL=-3\nKILL_MONTH=1\n"
               "TO=/srv/バックアップ\n"
               "FROM00=/home/u/書類/\nFROM01=\nFROM02=/home/u/with blanks inside/\nFROM03=\n"
-              "FROM04=\nFROM05=\nFROM06=\nFROM07=\nFROM08=\nFROM09=/x\n");
+              "FROM04=\nFROM05=\nFROM06=\nFROM07=\nFROM08=\nFROM09=/x\n"
+              "EXCL00=*.o\nEXCL01=\nEXCL02=/home/*/.cache/\nEXCL03=\nEXCL04=\nEXCL05=\nEXCL06=\n"
+              "EXCL07=\nEXCL08=\nEXCL09=\nEXCL10=\nEXCL11=\nEXCL12=\nEXCL13=\nEXCL14=\nEXCL15=\n"
+              "EXCL16=\nEXCL17=\nEXCL18=\nEXCL19=[!a-z]*.bak\n");
 }
 
 TEST_F(SettingsWrite, RecordReadsBackAsWritten) {
@@ -124,16 +130,16 @@ TEST_F(SettingsWrite, ExistingFileKeepsForeignLinesAndItsLineBreaks) {
         "UNKNOWN=kept\r\n"
         "WEEK_TUE=1\r\n";
     const std::string tail =
-        "FROM09=\r\n"
+        "EXCL19=\r\n"
         "\r\n"
         "[Other]\r\n"
         "TO=not ours\r\n";
     EXPECT_EQ(written.substr(0, head.size()), head);
     ASSERT_GE(written.size(), tail.size());
     EXPECT_EQ(written.substr(written.size() - tail.size()), tail);
-    // 9 lines of the old file plus the 44 keys it lacked, every one ending in CR LF.
-    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 9 + 44);
-    EXPECT_EQ(std::count(written.begin(), written.end(), '\r'), 9 + 44);
+    // 9 lines of the old file plus the 64 keys it lacked, every one ending in CR LF.
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 9 + 64);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\r'), 9 + 64);
     EXPECT_EQ(ReadToolSettings(Path()), record);
 }
 

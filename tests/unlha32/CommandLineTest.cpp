@@ -44,6 +44,15 @@ TEST(CommandLine, ExcludedFolders) {
     EXPECT_EQ(request.archive, "/b/x.lzh");
 }
 
+// Patterns keep their blanks and wildcards; a quoted operand that looks like
+// one is still an operand.
+TEST(CommandLine, ExclusionPatterns) {
+    const AddRequest request =
+        ParseCommandLine(R"(a -x1 -r2 -p"*.o" -e"/b/" -p"my cache/" -p/home/*/.cache/ "/b/x.lzh" "/p/" "-p*/*")");
+    EXPECT_EQ(request.excludedPatterns, (std::vector<std::string>{"*.o", "my cache/", "/home/*/.cache/"}));
+    EXPECT_EQ(request.source, "/p/-p*/");
+}
+
 TEST(CommandLine, Faults) {
     const struct {
         const char* line;
@@ -62,6 +71,8 @@ TEST(CommandLine, Faults) {
         {R"(a -x1 -r3 "/b/x.lzh" "/p/" "Docs/*")", UNLHA_ERROR_UNKNOWN_SWITCH},
         {R"(a -d "/b/x.lzh" "/p/" "Docs/*")", UNLHA_ERROR_UNKNOWN_SWITCH},
         {R"(a -e "/b/x.lzh" "/p/" "Docs/*")", UNLHA_ERROR_UNKNOWN_SWITCH},
+        {R"(a -p"" "/b/x.lzh" "/p/" "Docs/*")", UNLHA_ERROR_UNKNOWN_SWITCH},
+        {R"(a -p"a[b" "/b/x.lzh" "/p/" "Docs/*")", UNLHA_ERROR_FILE_PATTERN},
         {R"(a "/b/x.lzh" "/p/" "Docs/")", UNLHA_ERROR_FILE_PATTERN},
         {R"(a "/b/x.lzh" "/p/" "*")", UNLHA_ERROR_FILE_PATTERN},
         {R"(a "/b/x.lzh" "/p/" "../etc/*")", UNLHA_ERROR_FILE_PATTERN},

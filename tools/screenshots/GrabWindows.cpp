@@ -53,7 +53,7 @@ int main(int argc, char* argv[]) {
 
     bool saved = true;
     auto* page = window.findChild<QTabWidget*>(QStringLiteral("Page"));
-    for (const char* sheet : {"SheetTime", "SheetPath", "SheetArc"}) {
+    for (const char* sheet : {"SheetTime", "SheetPath", "SheetArc", "SheetExclude"}) {
         page->setCurrentWidget(window.findChild<QWidget*>(QLatin1String(sheet)));
         saved &= Save(
             window, output + QStringLiteral("settings-%1.png").arg(QString::fromLatin1(sheet + 5).toLower()));
