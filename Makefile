@@ -4,13 +4,18 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 PACKAGE_BUILD ?= build-package
 JOBS       ?= $(shell nproc)
+# Two tests more than cores: the whole-program tests mostly wait for a
+# scheduled minute, and the slots they hold would leave the cores idle.
+TEST_JOBS  ?= $(shell echo $$(( $(JOBS) + 2 )))
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES   := $(shell grep -v '^\#' tools/debian-packages.txt)
 CTEST_ENV  := QT_QPA_PLATFORM=offscreen
 
-.PHONY: all deps build build-asan run test test-asan test-tsan bench install uninstall package clean
+.PHONY: all deps build build-asan run test test-plain test-asan test-tsan fuzz bench install uninstall package clean
 
 all: build
 
@@ -38,14 +43,20 @@ build-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 run: build
 	tools/run.sh $(BUILD)
 
-test: build
-	cd $(BUILD) && $(CTEST_ENV) ctest --output-on-failure -j $(JOBS)
-	$(MAKE) test-asan
-	$(MAKE) test-tsan
+# The three suites side by side, each with its build (see
+# tools/test-lanes.sh); the TSan lane, the smallest, yields the cores to the
+# others. Packages are installed once, before the lanes start.
+test: deps
+	tools/test-lanes.sh "plain=$(MAKE) --no-print-directory test-plain" \
+	    "asan=$(MAKE) --no-print-directory test-asan" \
+	    "tsan=nice -n 5 $(MAKE) --no-print-directory test-tsan"
+
+test-plain: build
+	cd $(BUILD) && $(CTEST_ENV) ctest --output-on-failure -j $(TEST_JOBS)
 
 test-asan: build-asan
 	cd $(ASAN_BUILD) && $(CTEST_ENV) ASAN_OPTIONS=detect_leaks=1 \
-	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(TEST_JOBS)
 
 # The tests whose code starts threads (a run's job, the archiver's compression
 # queue, the read-back of an archive in parts), under ThreadSanitizer. Qt
@@ -58,6 +69,16 @@ test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target backup_tests unlha32_tests unlha32 archiver_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) \
 	    -R '^(BackupRun|unlha32|archiver)\.' -E 'Large'
+
+# Every fuzz target under libFuzzer for FUZZ_SECONDS each (FUZZ_TARGETS="a b"
+# for some of them), from a clang build of its own; see tools/fuzz.sh.
+$(FUZZ_BUILD)/CMakeCache.txt: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DVELKO_FUZZ=ON -DBUILD_TESTING=OFF
+
+fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 bench: build
 	bench/run-all.sh $(BUILD)
@@ -78,4 +99,4 @@ package: deps
 	packaging/build-deb.sh "$(PACKAGE_BUILD)"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(PACKAGE_BUILD) $(FUZZ_BUILD)

@@ -35,7 +35,10 @@ bool IsQuoted(std::string_view value) {
 
 std::string_view ValueOf(std::string_view line) {
     std::string_view value = line.substr(line.find('=') + 1);
-    value = value.substr(0, value.find('\0'));
+    // A CR that ends no line (a line broken by an old editor) ends the value,
+    // as a NUL byte does: no value holds a line break, so that every value
+    // read can be written again.
+    value = value.substr(0, value.find_first_of(std::string_view("\0\r", 2)));
     value = Trim(value);
     return IsQuoted(value) ? value.substr(1, value.size() - 2) : value;
 }

@@ -24,7 +24,7 @@ public:
     explicit ProfileFile(std::string content);
 
     // The value of a key with the blanks around it dropped and a matching pair
-    // of double or single quotes removed; it ends at a NUL byte. Nothing when
+    // of double or single quotes removed; it ends at a NUL byte or a CR. Nothing when
     // the section or the key is missing. Valid until the next SetValue.
     std::optional<std::string_view> Value(std::string_view section, std::string_view key) const;
 

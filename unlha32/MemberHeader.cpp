@@ -1,5 +1,6 @@
 #include "MemberHeader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Crc16.h"
@@ -50,6 +51,16 @@ void RenewCrc(std::vector<std::uint8_t>& b) {
 
 std::string MemberKey(const std::string& path) {
     return !path.empty() && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
+}
+
+bool LeadsOutOfFolder(const std::string& name) {
+    if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return true;
+    for (std::size_t begin = 0; begin <= name.size();) {
+        const std::size_t end = std::min(name.find_first_of("/\\", begin), name.size());
+        if (name.compare(begin, end - begin, "..") == 0) return true;
+        begin = end + 1;
+    }
+    return false;
 }
 
 bool EncodeHeader(const MemberHeader& h, std::vector<std::uint8_t>& b) {

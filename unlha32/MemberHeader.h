@@ -48,4 +48,9 @@ bool DecodeHeader(const std::vector<std::uint8_t>& bytes, HeaderSummary& summary
 // The key a path is compared by: no trailing "/".
 std::string MemberKey(const std::string& path);
 
+// Would a member of this name, extracted, land outside the folder it is
+// extracted into: a name from the root, or one with a ".." step? A backslash
+// counts as a separator too, as extractors on other systems take it.
+bool LeadsOutOfFolder(const std::string& name);
+
 }  // namespace unlha

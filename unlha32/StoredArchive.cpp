@@ -43,7 +43,7 @@ StoredArchive::StoredArchive(const std::string& path) {
     inode_ = st.st_ino;
     const auto fileSize = static_cast<std::uint64_t>(st.st_size);
 
-    auto bad = [&](const char* why) {
+    auto bad = [&](const std::string& why) {
         return UnlhaError(UNLHA_ERROR_BAD_ARCHIVE, path, why);
     };
     std::uint64_t offset = 0;
@@ -66,6 +66,8 @@ StoredArchive::StoredArchive(const std::string& path) {
             !ReadExactly(fd_.Get(), header.data(), headerSize, offset) || !DecodeHeader(header, summary)) {
             throw bad("broken member header");
         }
+        // Kept as it is, such a member would go on into every archive made from this one.
+        if (LeadsOutOfFolder(summary.key)) throw bad("a member name leads out of the folder: " + summary.key);
         const std::uint64_t size = headerSize + std::uint64_t{summary.packedSize};
         if (offset + size > fileSize) throw bad("member data cut short");
         members_.push_back({offset, size, std::move(summary.key)});

@@ -94,7 +94,8 @@ enum {
     // No longer returned: such entries are left out (UNLHA_ERROR_ENTRIES_LEFT_OUT).
     UNLHA_ERROR_TOO_LARGE = 0x8007,
     // The existing archive cannot be read as an LHA archive this library writes
-    // (level-2 headers with a valid header CRC); it is left as it is.
+    // (level-2 headers with a valid header CRC, names that stay below the
+    // folder it is extracted into); it is left as it is.
     UNLHA_ERROR_BAD_ARCHIVE = 0x8008,
     // The new archive cannot be written or put in place (no space, no right, ...).
     UNLHA_ERROR_CANNOT_WRITE = 0x8009,

@@ -11,7 +11,21 @@ set -euo pipefail
 bin=$(cd "$1" && pwd)
 if [ "$(id -u)" = 0 ]; then
     command -v setpriv >/dev/null || { echo "setpriv is not installed"; exit 77; }
-    exec setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/tmp "$0" "$bin"
+    # The checkout and the build may lie where nobody cannot enter (a clone
+    # in /root): nobody runs copies of this script, what it sources and the
+    # programs, from a scratch folder of its own.
+    tests=$(cd "$(dirname "$0")/.." && pwd)
+    as_nobody=$(mktemp -d)
+    trap 'rm -rf "$as_nobody"' EXIT
+    mkdir "$as_nobody/watch" "$as_nobody/support" "$as_nobody/bin"
+    cp "$0" "$tests/watch/tray_session.sh" "$tests/watch/tray_host_standin.py" "$as_nobody/watch/"
+    cp "$tests/support/xvfb.sh" "$as_nobody/support/"
+    cp "$bin"/VelkoWatch "$bin"/VelkoBackup "$bin"/*.so "$as_nobody/bin/"
+    chown -R nobody:nogroup "$as_nobody"
+    status=0
+    setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/tmp \
+        "$as_nobody/watch/${0##*/}" "$as_nobody/bin" || status=$?
+    exit "$status"
 fi
 # shellcheck source-path=SCRIPTDIR source=tray_session.sh
 source "$(dirname "$0")/tray_session.sh"
