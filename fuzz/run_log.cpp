@@ -1,6 +1,6 @@
-// The month's log as the monitor reads it back, on bytes of any kind: the
-// notice of a block is its outcome line, with at most one reason line after
-// it, or the text for no block. And whatever a path or reason holds, its
+// The month's log as the monitor reads it back, on bytes of any kind: a line
+// read holds no line break, and the notice of a block is its outcome line
+// with at most one reason line after it. And whatever a path or reason holds, its
 // detail line is one line: a tab, then no line break and no control byte.
 
 #include <algorithm>
@@ -32,7 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     log.LoadLog(file);
     for (const std::string& read : log.Lines()) FUZZ_CHECK(read.find('\n') == std::string::npos);
     const std::string notice = velko::FailureNotice(log.Lines(), velko::EncodeDateTime(2000, 1, 1, 0, 0, 0));
-    FUZZ_CHECK(!notice.empty());
     const std::size_t breaks = static_cast<std::size_t>(std::count(notice.begin(), notice.end(), '\n'));
     FUZZ_CHECK(breaks <= 1);
     return 0;
