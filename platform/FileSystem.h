@@ -4,6 +4,8 @@
 
 #include <dirent.h>
 
+#include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +57,8 @@ int OpenFolder(const std::string& path);
 // by the user may go through one).
 bool IsExistingFolder(const std::string& path);
 bool IsExistingFile(const std::string& path);
+// When the file (through links) was last written; none when it cannot be asked.
+std::optional<std::time_t> ModificationTime(const std::string& path);
 // True when folder is the existing folder ancestor or lies below it. Found by
 // going up through "..", so that links and other spellings do not matter.
 bool IsSameOrInside(const std::string& folder, const std::string& ancestor);

@@ -145,6 +145,7 @@ private:
     QSpinBox* SpinSatH;
     QSpinBox* SpinSatM;
     QSpinBox* SpinSpan;
+    QCheckBox* ChkCatchUp;
 
     QLineEdit* EditTo;
     StringGrid* EditFrom;

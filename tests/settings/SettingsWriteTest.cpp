@@ -27,6 +27,7 @@ BackupSettings Changed() {
     s.PeriodicHour = 23;
     s.PeriodicMinute = 59;
     s.PeriodicSpan = 12;
+    s.CatchUp = false;
     s.UseArchive = true;
     s.DeleteEnabled = true;
     s.DeleteKeep = 150;
@@ -52,7 +53,7 @@ protected:
     TempFolder folder_;
 };
 
-TEST_F(SettingsWrite, FileFromScratchListsTheSectionAndThe46KeysInOrder) {
+TEST_F(SettingsWrite, FileFromScratchListsTheSectionAndThe47KeysInOrder) {
     WriteSettings(Path(), Changed());
     EXPECT_EQ(ReadFile(Path()),
               "[Backup]\n"
@@ -61,7 +62,7 @@ TEST_F(SettingsWrite, FileFromScratchListsTheSectionAndThe46KeysInOrder) {
               "GO_RND=0\n"
               "TIME00=0930\nTIME01=\nTIME02=2359\nTIME03=12\nTIME04=abcd\n"
               "TIME05=\nTIME06=\nTIME07=\nTIME08=\nTIME09=0000\n"
-              "TIME_SH=23\nTIME_SM=59\nTIME_SS=12\n"
+              "TIME_SH=23\nTIME_SM=59\nTIME_SS=12\nCATCHUP=0\n"
               "LHA_USE=1\nDEL_USE=1\nDEL_VAL=150\nDEL_MONTH=1\n"
               "KILL_USE=1\nKILL_VAL=-3\nKILL_MONTH=1\n"
               "TO=/srv/バックアップ\n"
@@ -130,9 +131,9 @@ TEST_F(SettingsWrite, ExistingFileKeepsForeignLinesAndItsLineBreaks) {
     EXPECT_EQ(written.substr(0, head.size()), head);
     ASSERT_GE(written.size(), tail.size());
     EXPECT_EQ(written.substr(written.size() - tail.size()), tail);
-    // 9 lines of the old file plus the 44 keys it lacked, every one ending in CR LF.
-    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 9 + 44);
-    EXPECT_EQ(std::count(written.begin(), written.end(), '\r'), 9 + 44);
+    // 9 lines of the old file plus the 45 keys it lacked, every one ending in CR LF.
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 9 + 45);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\r'), 9 + 45);
     EXPECT_EQ(ReadToolSettings(Path()), record);
 }
 
