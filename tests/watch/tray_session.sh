@@ -62,11 +62,16 @@ start_tray_session() {
     session_display=":$display"
 }
 
-# Starts PROGRAM/VelkoWatch as at a desktop login and waits for its icon,
-# where there is a notification area. What it prints goes to $watch_output.
+# Starts PROGRAM/VelkoWatch as at a desktop login, with a runtime folder of
+# its own, and waits for its icon where there is a notification area. What it
+# prints goes to $watch_output.
 start_monitor() {
-    watch_output="$(dirname "$record")/watch.output"
-    env -u QT_QPA_PLATFORM DISPLAY="$session_display" "$1/VelkoWatch" >"$watch_output" 2>&1 &
+    local session
+    session=$(dirname "$record")
+    watch_output="$session/watch.output"
+    [ -d "$session/runtime" ] || mkdir -m 700 "$session/runtime"
+    env -u QT_QPA_PLATFORM DISPLAY="$session_display" XDG_RUNTIME_DIR="$session/runtime" \
+        "$1/VelkoWatch" >"$watch_output" 2>&1 &
     watch_pid=$!
     session_pids+=("$watch_pid")
     [ "$session_mode" != no-tray ] || return 0
