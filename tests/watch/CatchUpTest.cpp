@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <optional>
 #include <ostream>
 
 #include "MonitorSchedule.h"
+#include "ScheduleSettings.h"
 
 namespace velko {
 namespace {
@@ -16,28 +16,8 @@ DateTime May(int day, int hour, int minute, int second = 0) {
     return EncodeDateTime(2024, 5, day, hour, minute, second);
 }
 
-BackupSettings FixedAt(std::array<bool, 7> days, const char* first, const char* second = "") {
-    BackupSettings settings;
-    settings.BackupDays = days;
-    settings.Times = {first, second};
-    return settings;
-}
-
-constexpr std::array<bool, 7> kEveryDay{true, true, true, true, true, true, true};
-constexpr std::array<bool, 7> kThursdayOnly{false, false, false, true, false, false, false};
-constexpr std::array<bool, 7> kNoDay{};
-
-const BackupSettings kDaily0900And1800 = FixedAt(kEveryDay, "0900", "1800");
+const BackupSettings kDaily0900And1800 = Fixed({"0900", "1800"}, kEveryDay);
 const DateTime kLongAgo = May(1, 0, 0);
-
-BackupSettings Periodic(int hour, int minute, int span) {
-    BackupSettings settings;
-    settings.FixedTimes = false;
-    settings.PeriodicHour = hour;
-    settings.PeriodicMinute = minute;
-    settings.PeriodicSpan = span;
-    return settings;
-}
 
 BackupSettings Off(BackupSettings settings) {
     settings.CatchUp = false;
@@ -85,13 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
              {May(23, 9, 0, 30), May(22, 18, 0, 1), kLongAgo}, May(23, 9, 0)},
         Case{"before today's first time: yesterday's last", kDaily0900And1800,
              {May(23, 8, 0), May(22, 9, 0, 5), kLongAgo}, May(22, 18, 0)},
-        Case{"order of the list does not matter", FixedAt(kEveryDay, "1800", "0900"),
+        Case{"order of the list does not matter", Fixed({"1800", "0900"}, kEveryDay),
              {May(23, 20, 0), May(23, 9, 0, 5), kLongAgo}, May(23, 18, 0)},
-        Case{"weekly: found a week back, the eighth day", FixedAt(kThursdayOnly, "1800"),
+        Case{"weekly: found a week back, the eighth day", Fixed({"1800"}, kThursdayOnly),
              {May(23, 10, 0), May(9, 18, 0, 2), kLongAgo}, May(16, 18, 0)},
-        Case{"weekly: the week's run was made", FixedAt(kThursdayOnly, "1800"),
+        Case{"weekly: the week's run was made", Fixed({"1800"}, kThursdayOnly),
              {May(23, 10, 0), May(16, 18, 0, 2), kLongAgo}, std::nullopt},
-        Case{"no backup day", FixedAt(kNoDay, "0900"), {May(23, 10, 0), std::nullopt, kLongAgo},
+        Case{"no backup day", Fixed({"0900"}, kNoDay), {May(23, 10, 0), std::nullopt, kLongAgo},
              std::nullopt},
         Case{"periodic slots", Periodic(9, 30, 3), {May(23, 16, 0), May(23, 12, 30, 4), kLongAgo},
              May(23, 15, 30)},
@@ -101,13 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
 // The search covers today and the seven days before it: a weekday whose time
 // has not come yet today is found a week back.
 TEST(LatestRunUpTo, ReachesTheSameWeekdayAWeekBack) {
-    EXPECT_EQ(LatestRunUpTo(FixedAt(kThursdayOnly, "0000"), May(22, 23, 59)), May(16, 0, 0));
-    EXPECT_EQ(LatestRunUpTo(FixedAt(kThursdayOnly, "2359"), May(23, 23, 58)), May(16, 23, 59));
-    EXPECT_EQ(LatestRunUpTo(FixedAt(kNoDay, "2359"), May(23, 23, 58)), std::nullopt);
+    EXPECT_EQ(LatestRunUpTo(Fixed({"0000"}, kThursdayOnly), May(22, 23, 59)), May(16, 0, 0));
+    EXPECT_EQ(LatestRunUpTo(Fixed({"2359"}, kThursdayOnly), May(23, 23, 58)), May(16, 23, 59));
+    EXPECT_EQ(LatestRunUpTo(Fixed({"2359"}, kNoDay), May(23, 23, 58)), std::nullopt);
 }
 
 TEST(LatestRunUpTo, TimeThatIsNoTimeIsRefusedAsTheNextRunSearchRefusesIt) {
-    EXPECT_THROW(LatestRunUpTo(FixedAt(kEveryDay, "0900", "2599"), May(23, 10, 0)), EConvertError);
+    EXPECT_THROW(LatestRunUpTo(Fixed({"0900", "2599"}, kEveryDay), May(23, 10, 0)), EConvertError);
 }
 
 }  // namespace

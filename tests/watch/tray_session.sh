@@ -14,6 +14,9 @@ tray_session_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$tray_session_dir/../support/xvfb.sh"
 session_pids=()
 session_mode=
+record=
+watch_output=
+fail_shows=()
 
 # Re-runs the calling script on a private session bus; 77 (skipped) when the
 # tools of the session are missing. Usage: use_private_bus "$0" "$@"
@@ -29,6 +32,18 @@ use_private_bus() {
     if [ -z "${VELKO_PRIVATE_BUS:-}" ]; then
         exec env VELKO_PRIVATE_BUS=1 dbus-run-session -- "$@"
     fi
+}
+
+# Ends the test with the message, and what the session saw: the host's
+# record, the monitor's output and the files named in $fail_shows.
+fail() {
+    local file
+    echo "FAIL: $*"
+    for file in "$record" "$watch_output" "${fail_shows[@]}"; do
+        echo "--- $file"
+        cat "$file" 2>/dev/null || true
+    done
+    exit 1
 }
 
 end_tray_session() {

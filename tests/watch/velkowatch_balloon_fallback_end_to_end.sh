@@ -18,12 +18,7 @@ folder="$scratch/Program Files"
 trap 'end_tray_session; rm -rf "$scratch"' EXIT
 calls="$scratch/notify.calls"
 
-fail() {
-    echo "FAIL: $*"
-    echo "--- notification calls"; cat "$calls" 2>/dev/null || true
-    echo "--- monitor output"; cat "$watch_output" 2>/dev/null || true
-    exit 1
-}
+fail_shows=("$calls")
 
 mkdir -p "$folder"
 cp "$watch_exe" "$folder/VelkoWatch"

@@ -24,13 +24,7 @@ scratch=$(mktemp -d)
 folder="$scratch/Program Files"
 trap 'end_tray_session; chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
 
-fail() {
-    echo "FAIL: $*"
-    echo "--- host record"; cat "$record" 2>/dev/null || true
-    echo "--- run log"; cat "$folder"/log/*.log 2>/dev/null || true
-    echo "--- monitor output"; cat "$watch_output" 2>/dev/null || true
-    exit 1
-}
+fail_shows=("$folder/log/$(date +%y%m).log")
 
 mkdir -p "$folder" "$scratch/data/Docs" "$scratch/backup"
 cp "$bin/VelkoWatch" "$bin/VelkoBackup" "$bin/libvelkobackup_windows.so" "$folder/"

@@ -22,12 +22,7 @@ scratch=$(mktemp -d)
 folder="$scratch/Program Files"
 trap 'end_tray_session; rm -rf "$scratch"' EXIT
 
-fail() {
-    echo "FAIL: $*"
-    echo "--- host record"; cat "$record" 2>/dev/null || true
-    echo "--- program calls"; cat "$folder/calls.log" 2>/dev/null || true
-    exit 1
-}
+fail_shows=("$folder/calls.log")
 
 mkdir -p "$folder"
 cp "$watch_exe" "$folder/VelkoWatch"
