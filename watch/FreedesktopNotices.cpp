@@ -17,8 +17,9 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 // The action a click on the notice itself chooses.
 const QString kOpenAction = QStringLiteral("default");
-// The icon's name where the program is installed; the pixels go along for a
-// service that cannot find it (a program run from its build folder).
+// The icon's and the menu entry's name where the program is installed; the
+// pixels go along for a service that cannot find it (a program run from its
+// build folder).
 const QString kIconName = QStringLiteral("velkowatch");
 constexpr int kIconSize = 48;
 
@@ -56,7 +57,8 @@ void FreedesktopNotices::Notify(const std::string& title, const std::string& tex
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
-    QVariantMap hints;
+    // The menu entry names the program to a desktop that groups notices by it.
+    QVariantMap hints{{QStringLiteral("desktop-entry"), kIconName}};
     if (!icon_.isNull()) hints.insert(QStringLiteral("image-data"), ImageData(icon_));
     call << appName_ << 0u << kIconName << QString::fromStdString(title) << QString::fromStdString(text)
          << QStringList{kOpenAction, QStringLiteral("Backup設定")} << hints << -1;

@@ -25,7 +25,8 @@ int main(int argc, char* argv[]) {
     velko::SystemClock clock;
     velko::MessageBoxDialogs dialogs;
     velko::SystemTrayShell shell;
-    velko::FreedesktopNotices notices(QStringLiteral("VelkoWatch"), QIcon(QStringLiteral(":/velkowatch.png")));
+    velko::FreedesktopNotices notices(QStringLiteral("VelkoWatch"),
+                                      QIcon(QStringLiteral(":/velkowatch.png")));
     velko::QtProcessLauncher launcher;
     velko::TForm1 form(clock, dialogs, shell, notices, launcher, velko::ExeFolder());
     return QApplication::exec();
