@@ -97,6 +97,12 @@ bool IsExistingFile(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+std::optional<std::time_t> ModificationTime(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0) return std::nullopt;
+    return st.st_mtim.tv_sec;
+}
+
 bool IsSameOrInside(const std::string& folder, const std::string& ancestor) {
     const auto same = [](const struct stat& a, const struct stat& b) {
         return a.st_dev == b.st_dev && a.st_ino == b.st_ino;

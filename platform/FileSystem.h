@@ -5,6 +5,8 @@
 #include <dirent.h>
 #include <sys/types.h>
 
+#include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +64,8 @@ UniqueFd OpenFolderWithoutLinks(const std::string& absolutePath);
 // by the user may go through one).
 bool IsExistingFolder(const std::string& path);
 bool IsExistingFile(const std::string& path);
+// When the file (through links) was last written; none when it cannot be asked.
+std::optional<std::time_t> ModificationTime(const std::string& path);
 // True when folder is the existing folder ancestor or lies below it. Found by
 // going up through "..", so that links and other spellings do not matter.
 bool IsSameOrInside(const std::string& folder, const std::string& ancestor);

@@ -24,6 +24,26 @@ std::string LogStamp(DateTime moment) {
     return FormatDateTime("yy/mm/dd hh:nn:ss", moment);
 }
 
+std::optional<DateTime> StampMoment(std::string_view stamp) {
+    // "yy/mm/dd hh:nn:ss": two digits at every third place, the separators between.
+    constexpr std::string_view kShape = "00/00/00 00:00:00";
+    if (stamp.size() != kShape.size()) return std::nullopt;
+    int fields[6];
+    for (std::size_t i = 0; i < kShape.size(); ++i) {
+        const bool digit = stamp[i] >= '0' && stamp[i] <= '9';
+        if (kShape[i] == '0' ? !digit : stamp[i] != kShape[i]) return std::nullopt;
+    }
+    for (std::size_t field = 0; field < 6; ++field) {
+        fields[field] = (stamp[field * 3] - '0') * 10 + (stamp[field * 3 + 1] - '0');
+    }
+    const int year = 2000 + fields[0];
+    if (!IsValidDate(year, fields[1], fields[2]) || fields[3] > 23 || fields[4] > 59 ||
+        fields[5] > 59) {
+        return std::nullopt;
+    }
+    return EncodeDateTime(year, fields[1], fields[2], fields[3], fields[4], fields[5]);
+}
+
 std::string StartLine(DateTime start) {
     return std::string(kStart) + LogStamp(start);
 }

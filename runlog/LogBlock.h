@@ -43,6 +43,9 @@ std::optional<std::string_view> StartStamp(std::string_view line);
 std::optional<std::string_view> EndStamp(std::string_view line);
 // The text a moment has in those lines.
 std::string LogStamp(DateTime moment);
+// The moment such a text spells, in the century 2000 to 2099; nothing for a
+// text that is no moment.
+std::optional<DateTime> StampMoment(std::string_view stamp);
 
 // The text of a detail line, after its tab; nothing for other lines.
 std::optional<std::string_view> DetailText(std::string_view line);

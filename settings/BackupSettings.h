@@ -16,6 +16,7 @@ struct BackupSettings {
     std::int32_t PeriodicHour = 0;
     std::int32_t PeriodicMinute = 0;
     std::int32_t PeriodicSpan = 1;
+    bool CatchUp = true;  // a run missed while the monitor was not running is made at its start
     bool UseArchive = false;
     bool DeleteEnabled = false;
     std::int32_t DeleteKeep = 14;

@@ -18,8 +18,8 @@ struct IntRange {
 };
 
 enum class KeySet {
-    All,       // all 66 keys
-    Schedule,  // the ones the monitor reads: weekdays, GO_RND, the times
+    All,       // all 67 keys
+    Schedule,  // the ones the monitor reads: weekdays, GO_RND, the times, CATCHUP
 };
 
 // Calls visit(key, flag), visit(key, integer, range) or visit(key, text) for
@@ -48,6 +48,7 @@ void ForEachKey(Settings& settings, Visitor&& visit, KeySet keys) {
     visit("TIME_SH", settings.PeriodicHour, IntRange{0, 23});
     visit("TIME_SM", settings.PeriodicMinute, IntRange{0, 59});
     visit("TIME_SS", settings.PeriodicSpan, IntRange{1, 12});
+    visit("CATCHUP", settings.CatchUp);
     if (!all) return;
     visit("LHA_USE", settings.UseArchive);
     visit("DEL_USE", settings.DeleteEnabled);

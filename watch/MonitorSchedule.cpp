@@ -27,29 +27,26 @@ int TwoDigits(const std::string& text, std::size_t at) {
     return (text[at] - '0') * 10 + (text[at + 1] - '0');
 }
 
-// The date-time that a twelve-digit run text "yyyymmddhhnn" spells, seconds zero.
+}  // namespace
+
 DateTime RunTextToDateTime(const std::string& runText) {
     return EncodeDateTime(TwoDigits(runText, 0) * 100 + TwoDigits(runText, 2), TwoDigits(runText, 4),
                           TwoDigits(runText, 6), TwoDigits(runText, 8), TwoDigits(runText, 10), 0);
 }
 
-// The earliest run text of the day later than the present minute, or none.
-// Texts compare byte by byte as unsigned values, so equal is not later.
-std::optional<std::string> EarliestLaterRun(const BackupSettings& settings, const std::string& day,
-                                            const std::string& presentMinute) {
-    std::optional<std::string> earliest;
-    const auto consider = [&](const std::string& run) {
-        if (run > presentMinute && (!earliest || run < *earliest)) earliest = run;
-    };
+std::vector<std::string> RunTextsOfDay(const BackupSettings& settings, DateTime day) {
+    std::vector<std::string> runs;
+    if (!settings.BackupDays[WeekdayIndex(day)]) return runs;
+    const std::string date = FormatDateTime("yyyymmdd", day);
     if (settings.FixedTimes) {
         // Empty rows are no times; any other cell must be one, as the settings
         // check demands (only a hand-edited file holds anything else).
         for (const std::string& time : settings.Times) {
             if (time.empty()) continue;
-            if (CheckTimeCell(time) != TimeCellFault::None) throw NotATime(day, time);
-            consider(day + time);
+            if (CheckTimeCell(time) != TimeCellFault::None) throw NotATime(date, time);
+            runs.push_back(date + time);
         }
-        return earliest;
+        return runs;
     }
     for (std::int64_t slot = 0; slot < 24; ++slot) {
         const std::int64_t hhmm = std::int64_t{settings.PeriodicHour} * 100 +
@@ -58,12 +55,10 @@ std::optional<std::string> EarliestLaterRun(const BackupSettings& settings, cons
         if (hhmm >= 2400) break;
         char text[24];
         std::snprintf(text, sizeof text, "%04lld", static_cast<long long>(hhmm));
-        consider(day + text);
+        runs.push_back(date + text);
     }
-    return earliest;
+    return runs;
 }
-
-}  // namespace
 
 MonitorSchedule::MonitorSchedule(const Clock& clock, std::function<bool()> settingsFileExists)
     : clock_(clock), settingsFileExists_(std::move(settingsFileExists)) {}
@@ -84,11 +79,14 @@ std::string MonitorSchedule::ComputeNextRun() {
 
 std::optional<std::string> MonitorSchedule::FindRunOnDay(DateTime day, bool isToday) {
     if (!settingsFileExists_()) return std::nullopt;
-    if (!Settings.BackupDays[WeekdayIndex(day)]) return std::nullopt;
 
-    const std::optional<std::string> runText =
-        EarliestLaterRun(Settings, FormatDateTime("yyyymmdd", day),
-                      FormatDateTime("yyyymmddhhnn", clock_.Now()));
+    // The earliest run later than the present minute; texts compare byte by
+    // byte as unsigned values, so equal is not later.
+    const std::string presentMinute = FormatDateTime("yyyymmddhhnn", clock_.Now());
+    std::optional<std::string> runText;
+    for (const std::string& run : RunTextsOfDay(Settings, day)) {
+        if (run > presentMinute && (!runText || run < *runText)) runText = run;
+    }
     if (!runText) return std::nullopt;
 
     NextRunTime = RunTextToDateTime(*runText);

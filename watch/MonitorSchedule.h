@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "BackupSettings.h"
 #include "Clock.h"
@@ -22,6 +23,14 @@ public:
 };
 
 extern const char* const kNoRunTip;  // "ERR: Backup可能な曜日がありません"
+
+// The scheduled minutes of the day of `day` as run texts "yyyymmddhhnn", in
+// the order of the list; none when the day is no backup day. Empty rows are
+// skipped. Throws EConvertError when a listed time is no time by the settings
+// check's rule.
+std::vector<std::string> RunTextsOfDay(const BackupSettings& settings, DateTime day);
+// The date-time that a run text spells, seconds zero.
+DateTime RunTextToDateTime(const std::string& runText);
 
 class MonitorSchedule {
 public:

@@ -8,12 +8,15 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "Clock.h"
-#include "Dialogs.h"
 #include "BlockNotice.h"
+#include "CatchUp.h"
+#include "Clock.h"
+#include "DesktopNotices.h"
+#include "Dialogs.h"
 #include "FileSystem.h"
 #include "HandlerGuard.h"
 #include "HelpViewer.h"
+#include "LastRun.h"
 #include "ProcessLauncher.h"
 #include "ProgramFolders.h"
 #include "RunLog.h"
@@ -27,7 +30,7 @@ const char* const kApplicationTitle = "VelkoBauck監視";
 const char* const kStartFailedMessage = "Backup設定画面が起動できません";
 const char* const kVersionMessage = "VelkoBackup ver0.80b\n\nNAME: Darnef\nDATE: 01/05/23";
 
-TForm1::TForm1(const Clock& clock, Dialogs& dialogs, NotifyShell& shell,
+TForm1::TForm1(const Clock& clock, Dialogs& dialogs, NotifyShell& shell, DesktopNotices& notices,
                ProcessLauncher& launcher, std::string exeFolder)
     : ExeFolder(std::move(exeFolder)),
       Schedule(clock, [this] { return IsExistingFile(SettingsFile()); }),
@@ -35,6 +38,7 @@ TForm1::TForm1(const Clock& clock, Dialogs& dialogs, NotifyShell& shell,
       settingsFile_(SettingsFilePath(folders_.SettingsFolder)),
       clock_(clock),
       dialogs_(dialogs),
+      notices_(notices),
       launcher_(launcher) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
@@ -71,6 +75,12 @@ TForm1::TForm1(const Clock& clock, Dialogs& dialogs, NotifyShell& shell,
     // A failure notice leads to the settings, as the icon's double click does.
     TaskTray1->OnBalloonClick = [this](TTaskTray*) { PopBackupClick(); };
     TaskTray1->Loaded();
+    // The settings window waits in an event loop of its own: it must not open
+    // inside the bus's delivery of the click.
+    notices_.OnActivated = [form = QPointer<TForm1>(this)] {
+        QMetaObject::invokeMethod(
+            form, [form] { form->PopBackupClick(); }, Qt::QueuedConnection);
+    };
 
     FormCreate();
     new SettingsFileWatch(SettingsFile(), [this] { SettingsFileChanged(); }, this);
@@ -83,36 +93,55 @@ void TForm1::FormCreate() {
         Schedule.Armed = false;
         LoadSchedule();
         ComputeNextRun();
+        PlanCatchUp();
         Timer1->start();
     });
 }
 
+void TForm1::PlanCatchUp() {
+    const DateTime now = clock_.Now();
+    const std::optional<std::time_t> saved = ModificationTime(SettingsFile());
+    const StartFacts facts{now, NewestLoggedRunStart(folders_.LogFolder, now),
+                           saved ? std::optional<DateTime>(FromUnixTime(*saved)) : std::nullopt};
+    if (!MissedRun(Schedule.Settings, facts)) return;
+    CatchUpTime = now + kCatchUpDelay;
+    TaskTray1->SetTipString(kCatchUpTip);
+}
+
 void TForm1::Timer1Timer() {
     GuardHandler(dialogs_, [this] {
-        if (!Schedule.Armed) return;
         // NextRunTime is a whole minute: the start comes at the first tick after
         // it, also the first tick after the computer wakes from a pause.
-        if (!(clock_.Now() > Schedule.NextRunTime)) return;
-        Schedule.Armed = false;
-        Timer1->stop();
-        const DateTime started = clock_.Now();
-        // The run is not waited for; its end is reported to the form, if the
-        // form is still there.
-        const QPointer<TForm1> form(this);
-        const auto ended = [form, started](const ProcessEnd& end) {
-            if (form) form->UnattendedRunEnded(end, started);
-        };
-        if (!launcher_.Start(BackupProgram(), {"/AUTO"}, ended)) {
-            // The timer stays off: no further scheduled starts until the monitor restarts.
-            dialogs_.ShowMessage(QString::fromUtf8(kStartFailedMessage));
-            return;
-        }
-        // The new plan only takes a minute later than the present one, so the
-        // same run is never started twice.
-        LoadSchedule();
-        ComputeNextRun();
-        Timer1->start();
+        const DateTime now = clock_.Now();
+        const bool scheduled = Schedule.Armed && now > Schedule.NextRunTime;
+        const bool catchUp = CatchUpTime && now > *CatchUpTime;
+        if (scheduled || catchUp) StartUnattendedRun();
     });
+}
+
+void TForm1::StartUnattendedRun() {
+    // One run makes up for the missed one too: a scheduled run that comes
+    // before the catch-up replaces it.
+    CatchUpTime.reset();
+    Schedule.Armed = false;
+    Timer1->stop();
+    const DateTime started = clock_.Now();
+    // The run is not waited for; its end is reported to the form, if the
+    // form is still there.
+    const QPointer<TForm1> form(this);
+    const auto ended = [form, started](const ProcessEnd& end) {
+        if (form) form->UnattendedRunEnded(end, started);
+    };
+    if (!launcher_.Start(BackupProgram(), {"/AUTO"}, ended)) {
+        // The timer stays off: no further scheduled starts until the monitor restarts.
+        dialogs_.ShowMessage(QString::fromUtf8(kStartFailedMessage));
+        return;
+    }
+    // The new plan only takes a minute later than the present one, so the
+    // same run is never started twice.
+    LoadSchedule();
+    ComputeNextRun();
+    Timer1->start();
 }
 
 void TForm1::PopBackupClick() {
@@ -130,6 +159,8 @@ void TForm1::PopBackupClick() {
 
 void TForm1::SettingsFileChanged() {
     GuardHandler(dialogs_, [this] {
+        // Settings saved since the missed run did not ask for it.
+        CatchUpTime.reset();
         LoadSchedule();
         ComputeNextRun();
     });
@@ -140,7 +171,11 @@ void TForm1::UnattendedRunEnded(const ProcessEnd& end, DateTime started) {
     GuardHandler(dialogs_, [this, started] {
         RunLog log;
         log.LoadLog(MonthLogFile(folders_.LogFolder, started));
-        TaskTray1->ShowBalloon(kApplicationTitle, FailureNotice(log.Lines(), started));
+        const std::string notice = FailureNotice(log.Lines(), started);
+        // Where no notification service takes it, the icon's balloon tells it.
+        notices_.Notify(kApplicationTitle, notice, [form = QPointer<TForm1>(this), notice] {
+            if (form) form->TaskTray1->ShowBalloon(kApplicationTitle, notice);
+        });
     });
 }
 
@@ -167,7 +202,8 @@ void TForm1::LoadSchedule() {
 
 void TForm1::ComputeNextRun() {
     try {
-        TaskTray1->SetTipString(Schedule.ComputeNextRun());
+        const std::string tip = Schedule.ComputeNextRun();
+        TaskTray1->SetTipString(CatchUpTime ? kCatchUpTip : tip);
     } catch (const EConvertError&) {
         planFailed_ = true;
         throw;

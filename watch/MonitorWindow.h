@@ -3,9 +3,11 @@
 // its menu and the one-second timer that starts the unattended backup when the
 // next run has come. The backup tool is met only by starting its program file
 // beside the monitor, through the settings file, which the monitor follows
-// wherever it is saved from, and through the run log, from which a balloon
-// tells why an unattended run failed.
+// wherever it is saved from, and through the run log, from which a notice
+// tells why an unattended run failed. A run missed while the monitor was not
+// running is made once, soon after its start.
 
+#include <optional>
 #include <string>
 
 #include <QWidget>
@@ -21,6 +23,7 @@ class QTimer;
 namespace velko {
 
 class Clock;
+class DesktopNotices;
 class Dialogs;
 class NotifyShell;
 class ProcessLauncher;
@@ -34,8 +37,8 @@ extern const char* const kVersionMessage;
 class TForm1 final : public QWidget {
 public:
     // Builds the components, shows the icon and runs FormCreate. exeFolder ends in "/".
-    TForm1(const Clock& clock, Dialogs& dialogs, NotifyShell& shell, ProcessLauncher& launcher,
-           std::string exeFolder);
+    TForm1(const Clock& clock, Dialogs& dialogs, NotifyShell& shell, DesktopNotices& notices,
+           ProcessLauncher& launcher, std::string exeFolder);
     ~TForm1() override;
 
     TTaskTray* TaskTray1;
@@ -48,6 +51,8 @@ public:
 
     std::string ExeFolder;
     MonitorSchedule Schedule;  // with Armed and NextRunTime
+    // When the run missed before the start is made; none when there is none to make.
+    std::optional<DateTime> CatchUpTime;
 
     void FormCreate();
     void Timer1Timer();
@@ -62,6 +67,9 @@ public:
 private:
     void LoadSchedule();
     void ComputeNextRun();
+    // At the start: a scheduled run missed since the last one is made soon.
+    void PlanCatchUp();
+    void StartUnattendedRun();
     // Beside the program or in the user's folders, as the backup tool decides.
     const std::string& SettingsFile() const { return settingsFile_; }
     std::string BackupProgram() const;
@@ -73,6 +81,7 @@ private:
     const std::string settingsFile_;
     const Clock& clock_;
     Dialogs& dialogs_;
+    DesktopNotices& notices_;
     ProcessLauncher& launcher_;
     // The last plan stopped on a time text that is no time, and with it the timer.
     bool planFailed_ = false;

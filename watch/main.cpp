@@ -8,6 +8,7 @@
 #include "Dialogs.h"
 #include "DisplayFallback.h"
 #include "ExeFolder.h"
+#include "FreedesktopNotices.h"
 #include "MonitorWindow.h"
 #include "ProgramFolders.h"
 #include "QtProcessLauncher.h"
@@ -28,7 +29,9 @@ int main(int argc, char* argv[]) {
     velko::SystemClock clock;
     velko::MessageBoxDialogs dialogs;
     velko::SystemTrayShell shell;
+    velko::FreedesktopNotices notices(QStringLiteral("VelkoWatch"),
+                                      QIcon(QStringLiteral(":/velkowatch.png")));
     velko::QtProcessLauncher launcher;
-    velko::TForm1 form(clock, dialogs, shell, launcher, exeFolder);
+    velko::TForm1 form(clock, dialogs, shell, notices, launcher, exeFolder);
     return QApplication::exec();
 }

@@ -129,6 +129,7 @@ void TForm2::ShowSettings(const BackupSettings& settings) {
     SpinSatH->setValue(settings.PeriodicHour);
     SpinSatM->setValue(settings.PeriodicMinute);
     SpinSpan->setValue(settings.PeriodicSpan);
+    ChkCatchUp->setChecked(settings.CatchUp);
     ChkLha->setChecked(settings.UseArchive);
     ChkDel->setChecked(settings.DeleteEnabled);
     SpinDel->setValue(settings.DeleteKeep);
@@ -152,6 +153,7 @@ BackupSettings TForm2::GatherSettings() {
     settings.PeriodicHour = SpinSatH->value();
     settings.PeriodicMinute = SpinSatM->value();
     settings.PeriodicSpan = SpinSpan->value();
+    settings.CatchUp = ChkCatchUp->isChecked();
     settings.UseArchive = ChkLha->isChecked();
     settings.DeleteEnabled = ChkDel->isChecked();
     settings.DeleteKeep = SpinDel->value();

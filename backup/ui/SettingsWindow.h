@@ -148,6 +148,7 @@ private:
     QSpinBox* SpinSatH;
     QSpinBox* SpinSatM;
     QSpinBox* SpinSpan;
+    QCheckBox* ChkCatchUp;
 
     QLineEdit* EditTo;
     StringGrid* EditFrom;

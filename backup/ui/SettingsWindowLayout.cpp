@@ -177,6 +177,11 @@ void TForm2::CreateSheetTime(QWidget* sheet) {
     SpinSpan = MakeSpinEdit(boxTime2, "SpinSpan", QRect(176, 39, 49, 26), 1, 12, 1);
     MakeLabel(boxTime2, "Label7", QStringLiteral("時"), 184, 20);
     MakeLabel(boxTime2, "Label10", QStringLiteral("時間毎に起動する"), 232, 44);
+    // Both kinds of times are caught up: the switch stands apart from the
+    // periodic title, at the right end of the same edge.
+    ChkCatchUp = MakeTitleCheckBox(sheet, "ChkCatchUp", QStringLiteral("逃した分を起動時に実行"),
+                                   QRect(184, 160, 201, 17));
+    ChkCatchUp->setChecked(true);
 
     setTabOrder(ListWeek, ListDel);
     setTabOrder(ListDel, GridTime);
@@ -185,6 +190,7 @@ void TForm2::CreateSheetTime(QWidget* sheet) {
     setTabOrder(SpinSatH, SpinSatM);
     setTabOrder(SpinSatM, SpinSpan);
     setTabOrder(SpinSpan, ChkTime2);
+    setTabOrder(ChkTime2, ChkCatchUp);
 }
 
 void TForm2::CreateSheetPath(QWidget* sheet) {
@@ -280,7 +286,7 @@ void TForm2::ConnectHandlers() {
     for (QSpinBox* spin : {SpinSatH, SpinSatM, SpinSpan, SpinDel, SpinKill})
         connect(spin, &QSpinBox::valueChanged, this, &TForm2::ListWeekClickCheck);
     connect(EditTo, &QLineEdit::textChanged, this, &TForm2::ListWeekClickCheck);
-    for (QCheckBox* box : {ChkLha, ChkDel, ChkKill})
+    for (QCheckBox* box : {ChkCatchUp, ChkLha, ChkDel, ChkKill})
         connect(box, &QCheckBox::toggled, this, &TForm2::ListWeekClickCheck);
 
     connect(ChkTime1, &QCheckBox::toggled, this, &TForm2::ChkTime1Click);

@@ -79,6 +79,7 @@ private slots:
             {"SpinSatH", 0}, {"SpinSatM", 0}, {"SpinSpan", 1}, {"SpinDel", 14}, {"SpinKill", 30}};
         for (const auto& [name, value] : spins) QCOMPARE(f.Find<QSpinBox>(name)->value(), value);
         for (const char* box : {"ChkLha", "ChkDel", "ChkKill"}) QVERIFY(!f.Find<QCheckBox>(box)->isChecked());
+        QVERIFY(f.Find<QCheckBox>("ChkCatchUp")->isChecked());
         QVERIFY(f.Find<QRadioButton>("RdoDelD")->isChecked());
         QVERIFY(f.Find<QRadioButton>("RdoKillD")->isChecked());
         QCOMPARE(f.Find<QLabel>("LblDel")->text(), QStringLiteral("日保持"));
@@ -101,7 +102,7 @@ private slots:
         const std::string destination = f.temp.MakeFolder("バックアップ");
         f.WriteSettings(
             "WEEK_MON=0\nWEEK_SUN=0\nDEL_TUE=0\nGO_RND=0\nTIME00=0930\nTIME03=2115\n"
-            "TIME_SH=7\nTIME_SM=45\nTIME_SS=3\nLHA_USE=1\nDEL_USE=1\nDEL_VAL=150\nDEL_MONTH=1\n"
+            "TIME_SH=7\nTIME_SM=45\nTIME_SS=3\nCATCHUP=0\nLHA_USE=1\nDEL_USE=1\nDEL_VAL=150\nDEL_MONTH=1\n"
             "KILL_USE=1\nKILL_VAL=0\nKILL_MONTH=0\nTO=" +
             destination + "\nFROM00=/home/u/写真\nFROM04=/srv/data\nEXCL00=*.o\nEXCL19=/home/*/.cache/\n");
         TForm2& window = f.Start();
@@ -114,6 +115,7 @@ private slots:
         QCOMPARE(f.Find<QSpinBox>("SpinDel")->value(), 99);
         QCOMPARE(f.Find<QSpinBox>("SpinKill")->value(), 1);
         QVERIFY(f.Find<QCheckBox>("ChkTime2")->isChecked());
+        QVERIFY(!f.Find<QCheckBox>("ChkCatchUp")->isChecked());
         QVERIFY(!window.SettingsChanged);
 
         BackupSettings expected = ReadToolSettings(f.SettingsFile());
@@ -150,6 +152,8 @@ private slots:
         QTest::newRow("a typed destination") << Action([](ToolFixture& f) {
             QTest::keyClicks(f.Find<QLineEdit>("EditTo"), QStringLiteral("/backup"));
         }) << true;
+        QTest::newRow("the catch-up box")
+            << Action([](ToolFixture& f) { f.Find<QCheckBox>("ChkCatchUp")->click(); }) << true;
         QTest::newRow("the archive box")
             << Action([](ToolFixture& f) { f.Find<QCheckBox>("ChkLha")->click(); }) << true;
         QTest::newRow("the months button") << Action([](ToolFixture& f) {
@@ -202,7 +206,8 @@ private slots:
     void focusOrder_data() {
         QTest::addColumn<QStringList>("order");
         QTest::newRow("日時") << QStringList{"ListWeek", "ListDel",  "GridTime", "ChkTime1",
-                                             "SpinSatH", "SpinSatM", "SpinSpan", "ChkTime2"};
+                                             "SpinSatH", "SpinSatM", "SpinSpan", "ChkTime2",
+                                             "ChkCatchUp"};
         QTest::newRow("場所") << QStringList{"EditFrom", "EditTo"};
         QTest::newRow("保存") << QStringList{"ChkLha",  "ChkDel",   "SpinDel", "RdoDelM",
                                              "ChkKill", "SpinKill", "RdoKillD"};

@@ -38,6 +38,7 @@ TEST_F(SettingsRead, NoFileGivesEachProgramsDefaultsAndCreatesNothing) {
     EXPECT_EQ(tool.PeriodicHour, 0);
     EXPECT_EQ(tool.PeriodicMinute, 0);
     EXPECT_EQ(tool.PeriodicSpan, 1);
+    EXPECT_TRUE(tool.CatchUp);
     EXPECT_FALSE(tool.UseArchive);
     EXPECT_FALSE(tool.DeleteEnabled);
     EXPECT_EQ(tool.DeleteKeep, 14);
@@ -56,6 +57,7 @@ TEST_F(SettingsRead, NoFileGivesEachProgramsDefaultsAndCreatesNothing) {
     EXPECT_EQ(monitor.PeriodicHour, 0);
     EXPECT_EQ(monitor.PeriodicMinute, 0);
     EXPECT_EQ(monitor.PeriodicSpan, 1);
+    EXPECT_TRUE(monitor.CatchUp);
 
     EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -138,6 +140,13 @@ TEST_F(SettingsRead, NamesIgnoreCaseAndBlanksAndQuotesAroundValuesAreDropped) {
     EXPECT_EQ(read.Sources[0], "/home/u/書類/");
     EXPECT_FALSE(read.FixedTimes);
     EXPECT_FALSE(ReadMonitorSettings(path).BackupDays[0]);
+}
+
+// The catch-up switch belongs to the schedule: both programs read it.
+TEST_F(SettingsRead, CatchUpIsReadByBothPrograms) {
+    const std::string path = WriteIni("[Backup]\nCATCHUP=0\n");
+    EXPECT_FALSE(ReadToolSettings(path).CatchUp);
+    EXPECT_FALSE(ReadMonitorSettings(path).CatchUp);
 }
 
 TEST_F(SettingsRead, MonitorLeavesTheKeysItDoesNotUseAtTheirDefaults) {

@@ -28,6 +28,7 @@ BackupSettings Changed() {
     s.PeriodicHour = 23;
     s.PeriodicMinute = 59;
     s.PeriodicSpan = 12;
+    s.CatchUp = false;
     s.UseArchive = true;
     s.DeleteEnabled = true;
     s.DeleteKeep = 150;
@@ -56,7 +57,7 @@ protected:
     TempFolder folder_;
 };
 
-TEST_F(SettingsWrite, FileFromScratchListsTheSectionAndThe66KeysInOrder) {
+TEST_F(SettingsWrite, FileFromScratchListsTheSectionAndThe67KeysInOrder) {
     WriteSettings(Path(), Changed());
     EXPECT_EQ(ReadFile(Path()),
               "[Backup]\n"
@@ -65,7 +66,7 @@ TEST_F(SettingsWrite, FileFromScratchListsTheSectionAndThe66KeysInOrder) {
               "GO_RND=0\n"
               "TIME00=0930\nTIME01=\nTIME02=2359\nTIME03=12\nTIME04=abcd\n"
               "TIME05=\nTIME06=\nTIME07=\nTIME08=\nTIME09=0000\n"
-              "TIME_SH=23\nTIME_SM=59\nTIME_SS=12\n"
+              "TIME_SH=23\nTIME_SM=59\nTIME_SS=12\nCATCHUP=0\n"
               "LHA_USE=1\nDEL_USE=1\nDEL_VAL=150\nDEL_MONTH=1\n"
               "KILL_USE=1\nKILL_VAL=-3\nKILL_MONTH=1\n"
               "TO=/srv/バックアップ\n"
@@ -137,9 +138,9 @@ TEST_F(SettingsWrite, ExistingFileKeepsForeignLinesAndItsLineBreaks) {
     EXPECT_EQ(written.substr(0, head.size()), head);
     ASSERT_GE(written.size(), tail.size());
     EXPECT_EQ(written.substr(written.size() - tail.size()), tail);
-    // 9 lines of the old file plus the 64 keys it lacked, every one ending in CR LF.
-    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 9 + 64);
-    EXPECT_EQ(std::count(written.begin(), written.end(), '\r'), 9 + 64);
+    // 9 lines of the old file plus the 65 keys it lacked, every one ending in CR LF.
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 9 + 65);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\r'), 9 + 65);
     EXPECT_EQ(ReadToolSettings(Path()), record);
 }
 

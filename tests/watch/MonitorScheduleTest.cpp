@@ -9,6 +9,7 @@
 
 #include "DatePattern.h"
 #include "FakeClock.h"
+#include "ScheduleSettings.h"
 #include "TimeCellCases.h"
 
 namespace velko {
@@ -20,28 +21,6 @@ DateTime Thu(int hour, int minute, int second = 0) {
 }
 
 constexpr DateTime kEarlierRun = 12345.0;  // what NextRunTime held before
-
-BackupSettings Fixed(std::vector<std::string> times, std::array<bool, 7> days) {
-    BackupSettings settings;
-    settings.BackupDays = days;
-    settings.FixedTimes = true;
-    settings.Times = {};
-    for (std::size_t i = 0; i < times.size(); ++i) settings.Times[i] = times[i];
-    return settings;
-}
-
-BackupSettings Periodic(int hour, int minute, int span) {
-    BackupSettings settings;
-    settings.FixedTimes = false;
-    settings.PeriodicHour = hour;
-    settings.PeriodicMinute = minute;
-    settings.PeriodicSpan = span;
-    return settings;
-}
-
-constexpr std::array<bool, 7> kEveryDay{true, true, true, true, true, true, true};
-constexpr std::array<bool, 7> kNoDay{};
-constexpr std::array<bool, 7> kThursdayOnly{false, false, false, true, false, false, false};
 
 struct Case {
     const char* name;

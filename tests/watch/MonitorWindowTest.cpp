@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <utime.h>
+
 #include <QAction>
 #include <QMenu>
 #include <QTimer>
 #include <QtTest>
 
 #include "DateTime.h"
+#include "DesktopNotices.h"
 #include "FakeClock.h"
 #include "ProcessLauncher.h"
 #include "RecordingNotifyShell.h"
@@ -60,6 +63,19 @@ private:
     }
 };
 
+// Records each notice as "title|text"; a notice not delivered goes the other way at once.
+class RecordingNotices final : public DesktopNotices {
+public:
+    void Notify(const std::string& title, const std::string& text,
+                std::function<void()> undelivered) override {
+        calls << QString::fromStdString(title + "|" + text);
+        if (!delivers) undelivered();
+    }
+
+    QStringList calls;
+    bool delivers = true;
+};
+
 // Thursday 23 May 2024.
 DateTime Thu(int hour, int minute, double second = 0) {
     return EncodeDateTime(2024, 5, 23, hour, minute, 0) + Seconds(second);
@@ -80,7 +96,21 @@ struct Monitor {
     explicit Monitor(const char* settings, DateTime now = Thu(8, 59, 30)) : clock(now) {
         folder = scratch.MakeFolder("Program Files");
         if (settings) WriteSettings(settings);
-        form = std::make_unique<TForm1>(clock, dialogs, shell, launcher, folder);
+        form = std::make_unique<TForm1>(clock, dialogs, shell, notices, launcher, folder);
+    }
+    // The monitor as started at `now`, the settings saved long before, the
+    // month's log holding `log`.
+    static std::unique_ptr<Monitor> StartedLongAfterSave(const char* settings, DateTime now,
+                                                         const char* log = nullptr) {
+        auto monitor = std::make_unique<Monitor>(nullptr, now);
+        monitor->form.reset();
+        monitor->WriteSettings(settings);
+        if (log) monitor->scratch.Write("Program Files/log/2405.log", log);
+        const utimbuf longAgo{86400, 86400};
+        utime((monitor->folder + "VelkoBackup.INI").c_str(), &longAgo);
+        monitor->form = std::make_unique<TForm1>(monitor->clock, monitor->dialogs, monitor->shell,
+                                                 monitor->notices, monitor->launcher, monitor->folder);
+        return monitor;
     }
     void WriteSettings(const char* settings) const {
         scratch.Write("Program Files/VelkoBackup.INI", settings);
@@ -100,6 +130,7 @@ struct Monitor {
     FakeClock clock;
     ScriptedDialogs dialogs;
     RecordingNotifyShell shell;
+    RecordingNotices notices;
     RecordingLauncher launcher;
     std::unique_ptr<TForm1> form;
 };
@@ -223,21 +254,21 @@ private slots:
         QVERIFY(!monitor.form->Timer1->isActive());
     }
 
-    // An unattended run that ends badly shows a balloon with its outcome and
-    // first reason from its block in the month's log; a good run shows none.
+    // An unattended run that ends badly sends a notice with its outcome and
+    // first reason from its block in the month's log; a good run sends none.
     void endOfUnattendedRun_data() {
         QTest::addColumn<QString>("log");
         QTest::addColumn<bool>("signalled");
         QTest::addColumn<int>("code");
-        QTest::addColumn<QString>("balloon");
+        QTest::addColumn<QString>("notice");
         const QString failedBlock =
             "START=24/05/23 09:00:01\r\n\t/src/a をコピーできません: Permission denied\r\n"
             "\tバックアップの作成に失敗しました\r\n\t処理時間=00:00:01\r\nEND=24/05/23 09:00:02\r\n";
         QTest::newRow("failed") << failedBlock << false << 1
-                                << "balloon 1 VelkoBauck監視|バックアップの作成に失敗しました\n"
+                                << "VelkoBauck監視|バックアップの作成に失敗しました\n"
                                    "/src/a をコピーできません: Permission denied";
         QTest::newRow("killed, no block") << QString() << true << 9
-                                          << "balloon 1 VelkoBauck監視|異常終了しました。";
+                                          << "VelkoBauck監視|異常終了しました。";
         QTest::newRow("succeeded")
             << "START=24/05/23 09:00:01\r\n\tバックアップ正常終了\r\nEND=24/05/23 09:00:02\r\n"
             << false << 0 << QString();
@@ -246,14 +277,86 @@ private slots:
         QFETCH(QString, log);
         QFETCH(bool, signalled);
         QFETCH(int, code);
-        QFETCH(QString, balloon);
+        QFETCH(QString, notice);
+        const QStringList expected = notice.isEmpty() ? QStringList() : QStringList{notice};
+        for (const bool delivered : {true, false}) {
+            Monitor monitor(kEveryDayAt0900And1800);
+            monitor.notices.delivers = delivered;
+            monitor.clock.Set(Thu(9, 0, 0.6));
+            monitor.form->Timer1Timer();
+            if (!log.isEmpty()) monitor.scratch.Write("Program Files/log/2405.log", log.toStdString());
+            QVERIFY(monitor.notices.calls.isEmpty());  // not before the run has ended
+            monitor.launcher.EndAll({signalled, code});
+            QCOMPARE(monitor.notices.calls, expected);
+            // The balloon only where no notification service took the notice.
+            QStringList balloons;
+            if (!delivered && !notice.isEmpty()) balloons << "balloon 1 " + notice;
+            QCOMPARE(monitor.Balloons(), balloons);
+        }
+    }
+
+    // Choosing the notice opens the settings window, once the bus's delivery is over.
+    void noticeOpensSettings() {
         Monitor monitor(kEveryDayAt0900And1800);
-        monitor.clock.Set(Thu(9, 0, 0.6));
-        monitor.form->Timer1Timer();
-        if (!log.isEmpty()) monitor.scratch.Write("Program Files/log/2405.log", log.toStdString());
-        QVERIFY(monitor.Balloons().isEmpty());  // not before the run has ended
-        monitor.launcher.EndAll({signalled, code});
-        QCOMPARE(monitor.Balloons(), balloon.isEmpty() ? QStringList() : QStringList{balloon});
+        monitor.notices.OnActivated();
+        QVERIFY(monitor.launcher.calls.isEmpty());
+        QTRY_COMPARE(monitor.launcher.calls, QStringList({"wait " + monitor.Program()}));
+    }
+
+    // A run missed before the start is made two minutes after it, once; the
+    // tip tells it meanwhile. Which runs count as missed is the catch-up
+    // rule's own test.
+    void missedRunIsMadeSoonAfterTheStart() {
+        const auto monitor = Monitor::StartedLongAfterSave(kEveryDayAt0900And1800, Thu(10, 0));
+        QCOMPARE(monitor->Tip(), std::string("起動時に逃したBackupを実行します"));
+        monitor->clock.Set(Thu(10, 1, 59.5));
+        monitor->form->Timer1Timer();
+        QVERIFY(monitor->launcher.calls.isEmpty());
+        monitor->clock.Set(Thu(10, 2, 0.5));
+        monitor->form->Timer1Timer();
+        monitor->clock.Set(Thu(10, 2, 1.5));
+        monitor->form->Timer1Timer();
+        QCOMPARE(monitor->launcher.calls, QStringList({"start " + monitor->Program() + " /AUTO"}));
+        QCOMPARE(monitor->Tip(), std::string("18時 00分にBackupします"));
+
+        // Its failure is told as a scheduled run's is.
+        monitor->launcher.EndAll({false, 1});
+        QCOMPARE(monitor->notices.calls, QStringList({"VelkoBauck監視|異常終了しました。"}));
+    }
+
+    // Nothing missed: a run logged after the latest minute, or settings saved since.
+    // (One monitor at a time: each takes the icon identifier 1.)
+    void nothingMissedNothingMade() {
+        {
+            Monitor saved(kEveryDayAt0900And1800, Thu(10, 0));
+            QCOMPARE(saved.Tip(), std::string("18時 00分にBackupします"));
+        }
+        const auto logged = Monitor::StartedLongAfterSave(
+            kEveryDayAt0900And1800, Thu(10, 0),
+            "START=24/05/23 09:00:01\r\n\tバックアップ正常終了\r\nEND=24/05/23 09:00:02\r\n");
+        QVERIFY(!logged->form->CatchUpTime);
+        QCOMPARE(logged->Tip(), std::string("18時 00分にBackupします"));
+    }
+
+    // Settings saved while the catch-up waits did not ask for the missed run;
+    // a scheduled run that comes first makes up for it.
+    void catchUpGivesWay() {
+        {
+            const auto resaved = Monitor::StartedLongAfterSave(kEveryDayAt0900And1800, Thu(10, 0));
+            QVERIFY(resaved->form->CatchUpTime);
+            resaved->ReplaceSettings(kEveryDayAt1000);
+            QTRY_VERIFY_WITH_TIMEOUT(!resaved->form->CatchUpTime, 2000);
+            QCOMPARE(resaved->Tip(), std::string("05/24(金) 10時 00分にBackupします"));
+        }
+
+        const auto overtaken = Monitor::StartedLongAfterSave(kEveryDayAt0900And1800, Thu(8, 59, 30));
+        QCOMPARE(overtaken->Tip(), std::string("起動時に逃したBackupを実行します"));
+        overtaken->clock.Set(Thu(9, 0, 0.5));
+        overtaken->form->Timer1Timer();
+        overtaken->clock.Set(Thu(9, 1, 31));
+        overtaken->form->Timer1Timer();
+        QCOMPARE(overtaken->launcher.calls.size(), 1);
+        QCOMPARE(overtaken->Tip(), std::string("18時 00分にBackupします"));
     }
 
     // A click on the balloon opens the settings window, as the double click does.

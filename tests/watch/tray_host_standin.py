@@ -7,10 +7,17 @@ notification server, and writes what the monitor does there into a record
 file, one line each:
 
     item <bus name> <object path>     an icon registered itself
-    notify <id> <summary>|<body>      a balloon; a newline of the body as "\\n"
+    notify <id> <summary>|<body>      a notice; a newline of the body as "\\n"
+    from <id> <app name>|<icon>|<actions>   who sent it: the icon's name, with
+                                      "+pixels" when the image came along, and
+                                      the action keys and labels, "," between
 
 `ClickNotification(id)` on the object /StandIn (interface test.StandIn) makes
-the server report a click on that balloon. Usage: tray_host_standin.py RECORD
+the server report a click on that notice.
+
+Usage: tray_host_standin.py RECORD [no-tray | no-notifications]
+With "no-tray" it plays a desktop without a notification area (GNOME's own),
+with "no-notifications" one whose notification server is missing.
 """
 
 import sys
@@ -98,6 +105,8 @@ class StandInHost:
             self.last_id += 1
             body = values[4].replace("\n", "\\n")
             self.record("notify %d %s|%s" % (self.last_id, values[3], body))
+            icon = values[2] + ("+pixels" if "image-data" in values[6] else "")
+            self.record("from %d %s|%s|%s" % (self.last_id, values[0], icon, ",".join(values[5])))
             invocation.return_value(GLib.Variant("(u)", (self.last_id,)))
         elif method == "GetCapabilities":
             invocation.return_value(GLib.Variant("(as)", (["actions", "body"],)))
@@ -129,9 +138,14 @@ class StandInHost:
 
 def main():
     host = StandInHost(sys.argv[1])
+    mode = sys.argv[2] if len(sys.argv) > 2 else ""
+    names = [name for name, left_out in (("org.kde.StatusNotifierWatcher", "no-tray"),
+                                         ("org.freedesktop.Notifications", "no-notifications"))
+             if mode != left_out]
     loop = GLib.MainLoop()
-    for index, name in enumerate(("org.kde.StatusNotifierWatcher",
-                                  "org.freedesktop.Notifications")):
+    # The objects are served on the connection whatever names it owns: a
+    # caller reaches them only through a name that is owned.
+    for index, name in enumerate(names):
         Gio.bus_own_name(Gio.BusType.SESSION, name, Gio.BusNameOwnerFlags.NONE,
                          host.on_bus if index == 0 else None, host.on_name,
                          lambda *_: loop.quit())

@@ -1,4 +1,4 @@
-# shellcheck shell=bash disable=SC2034  # record, watch_pid, item_* are for the caller
+# shellcheck shell=bash disable=SC2034  # record, watch_*, item_* are for the caller
 # A desktop session for VelkoWatch, sourced by its whole-program tests and its
 # benchmark: a virtual X display and, on the private session bus that the
 # caller runs in (see use_private_bus), the stand-in StatusNotifierItem host
@@ -6,13 +6,17 @@
 #
 # After start_tray_session SCRATCH and start_monitor PROGRAM:
 #   $record          what the host saw (see tray_host_standin.py)
-#   $watch_pid       the monitor
+#   $watch_pid       the monitor, $watch_output what it printed
 #   $item_name, $item_path   the monitor's icon on the bus
 
 tray_session_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../support/xvfb.sh
 . "$tray_session_dir/../support/xvfb.sh"
 session_pids=()
+session_mode=
+record=
+watch_output=
+fail_shows=()
 
 # Re-runs the calling script on a private session bus; 77 (skipped) when the
 # tools of the session are missing. Usage: use_private_bus "$0" "$@"
@@ -30,6 +34,18 @@ use_private_bus() {
     fi
 }
 
+# Ends the test with the message, and what the session saw: the host's
+# record, the monitor's output and the files named in $fail_shows.
+fail() {
+    local file
+    echo "FAIL: $*"
+    for file in "$record" "$watch_output" "${fail_shows[@]}"; do
+        echo "--- $file"
+        cat "$file" 2>/dev/null || true
+    done
+    exit 1
+}
+
 end_tray_session() {
     stop_programs "${session_pids[@]}"
 }
@@ -45,24 +61,35 @@ await() {
     "$@"
 }
 
-host_ready() { [ "$(grep -c '^name ' "$record" 2>/dev/null)" = 2 ]; }
+host_ready() { [ "$(grep -c '^name ' "$record" 2>/dev/null)" = "$1" ]; }
 
+# Usage: start_tray_session SCRATCH [no-tray | no-notifications]
 start_tray_session() {
-    local scratch=$1
+    local scratch=$1 mode=${2:-} names=2
     record="$scratch/host.record"
-    /usr/bin/python3 "$tray_session_dir/tray_host_standin.py" "$record" &
+    session_mode=$mode
+    [ -z "$mode" ] || names=1
+    /usr/bin/python3 "$tray_session_dir/tray_host_standin.py" "$record" ${mode:+"$mode"} &
     session_pids+=($!)
-    await 50 host_ready || { echo "the stand-in host did not start"; return 1; }
+    await 50 host_ready "$names" || { echo "the stand-in host did not start"; return 1; }
     start_xvfb "$scratch" || { echo "Xvfb did not start"; return 1; }
     session_pids+=("$xvfb_pid")
     session_display=":$display"
 }
 
-# Starts PROGRAM/VelkoWatch as at a desktop login and waits for its icon.
+# Starts PROGRAM/VelkoWatch as at a desktop login, with a runtime folder of
+# its own, and waits for its icon where there is a notification area. What it
+# prints goes to $watch_output.
 start_monitor() {
-    env -u QT_QPA_PLATFORM DISPLAY="$session_display" "$1/VelkoWatch" 2>/dev/null &
+    local session
+    session=$(dirname "$record")
+    watch_output="$session/watch.output"
+    [ -d "$session/runtime" ] || mkdir -m 700 "$session/runtime"
+    env -u QT_QPA_PLATFORM DISPLAY="$session_display" XDG_RUNTIME_DIR="$session/runtime" \
+        "$1/VelkoWatch" >"$watch_output" 2>&1 &
     watch_pid=$!
     session_pids+=("$watch_pid")
+    [ "$session_mode" != no-tray ] || return 0
     await 100 grep -q '^item ' "$record" || { echo "the icon was not registered"; return 1; }
     read -r _ item_name item_path < <(grep '^item ' "$record")
 }

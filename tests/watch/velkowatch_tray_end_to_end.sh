@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # The real VelkoWatch on a virtual X display and a private session bus, where a
 # stand-in notification area speaks the StatusNotifierItem protocol (as KDE
-# Plasma does) and serves balloons. Beside it a stand-in VelkoBackup: with
+# Plasma does) and serves notices. Beside it a stand-in VelkoBackup: with
 # "/AUTO" it writes a run block into the month's log and ends with the status
 # the test has queued for it; without arguments it plays the settings window.
 #
 # In one monitor's life: started without a settings file it arms when the file
 # appears; an activation of the icon opens the settings window; a settings file
 # rewritten while it runs moves the tip, and the backups start at the new
-# times; a run that succeeds shows no balloon, one that fails shows its outcome
-# and reason; a click on that balloon opens the settings window.
+# times; a run that succeeds sends no notice, one that fails sends its outcome
+# and reason; a click on that notice opens the settings window.
 # Usage: velkowatch_tray_end_to_end.sh <VelkoWatch executable>
 set -euo pipefail
 
@@ -22,12 +22,7 @@ scratch=$(mktemp -d)
 folder="$scratch/Program Files"
 trap 'end_tray_session; rm -rf "$scratch"' EXIT
 
-fail() {
-    echo "FAIL: $*"
-    echo "--- host record"; cat "$record" 2>/dev/null || true
-    echo "--- program calls"; cat "$folder/calls.log" 2>/dev/null || true
-    exit 1
-}
+fail_shows=("$folder/calls.log")
 
 mkdir -p "$folder"
 cp "$watch_exe" "$folder/VelkoWatch"
