@@ -51,7 +51,8 @@ TO=$scratch/backup
 FROM00=$scratch/data/Docs
 INI
     local environment=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
-    [ "$how" = window ] && environment+=(DISPLAY=":$display")
+    # Qt's X libraries leave memory behind at the end: not ours to find.
+    [ "$how" = window ] && environment+=(DISPLAY=":$display" ASAN_OPTIONS=detect_leaks=0)
     "${environment[@]}" timeout 120 "$program/VelkoBackup" /AUTO 2>/dev/null || fail "$case: exit status $?"
     for age in "${ages[@]}"; do
         local folder="$scratch/backup/$(day_folder "$age")"
