@@ -10,12 +10,19 @@
 namespace velko {
 namespace {
 
+// Whether the icon shows a balloon of its own that was not clicked yet. On a
+// StatusNotifierItem host Qt's balloons are desktop notices, and Qt reports a
+// click on any notice of the program as a click on its balloon: a notice sent
+// without the icon must not open the settings window a second time.
+constexpr const char* kBalloonShown = "velkoBalloonShown";
+
 void ApplyMembers(QSystemTrayIcon& icon, const NotifyIconData& data) {
     if (data.Flags & NIF_ICON) icon.setIcon(data.Icon);
     if (data.Flags & NIF_TIP) icon.setToolTip(QString::fromStdString(data.Tip));
     if (data.Flags & NIF_INFO) {
         icon.showMessage(QString::fromStdString(data.InfoTitle), QString::fromStdString(data.Info),
                          QSystemTrayIcon::Warning);
+        icon.setProperty(kBalloonShown, true);
     }
 }
 
@@ -73,9 +80,12 @@ bool SystemTrayShell::Add(const NotifyIconData& data) {
                 if (window) SendMouseMessages(window, id, reason, activationsOnly);
             },
             Qt::QueuedConnection);
+        QSystemTrayIcon* const shown = icon.get();
         QObject::connect(
-            icon.get(), &QSystemTrayIcon::messageClicked, icon.get(),
-            [window, id] {
+            shown, &QSystemTrayIcon::messageClicked, shown,
+            [window, id, shown] {
+                if (!shown->property(kBalloonShown).toBool()) return;
+                shown->setProperty(kBalloonShown, false);
                 if (window) window->WMTaskTray(id, NIN_BALLOONUSERCLICK);
             },
             Qt::QueuedConnection);
