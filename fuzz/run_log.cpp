@@ -1,6 +1,7 @@
 // The month's log as the monitor reads it back, on bytes of any kind: a line
 // read holds no line break, and the notice of a block is its outcome line
-// with at most one reason line after it. And whatever a path or reason holds, its
+// with at most one reason line after it. The newest run start, where there
+// is one, is a moment some START line names. And whatever a path or reason holds, its
 // detail line is one line: a tab, then no line break and no control byte.
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "BlockNotice.h"
 #include "FuzzCheck.h"
+#include "LastRun.h"
 #include "LogBlock.h"
 #include "RunLog.h"
 
@@ -34,5 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string notice = velko::FailureNotice(log.Lines(), velko::EncodeDateTime(2000, 1, 1, 0, 0, 0));
     const std::size_t breaks = static_cast<std::size_t>(std::count(notice.begin(), notice.end(), '\n'));
     FUZZ_CHECK(breaks <= 1);
+
+    if (const std::optional<velko::DateTime> newest = velko::NewestRunStart(log.Lines())) {
+        const std::string stamp = velko::LogStamp(*newest);
+        FUZZ_CHECK(std::any_of(log.Lines().begin(), log.Lines().end(), [&](const std::string& read) {
+            return velko::StartStamp(read) == std::optional<std::string_view>(stamp);
+        }));
+    }
     return 0;
 }
