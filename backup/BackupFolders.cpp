@@ -15,6 +15,11 @@ bool IsNumberedName(std::string_view name, std::size_t width) {
            IntOrDefault(name, -1) > 0;
 }
 
+bool IsMinuteName(std::string_view name) {
+    return name.size() == 4 && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           name.substr(0, 2) <= "23" && name.substr(2) <= "59";
+}
+
 bool LiesAmongBackups(const std::string& source, const std::string& destination) {
     if (!IsSameOrInside(source, destination)) return false;
     if (IsSameOrInside(destination, source)) return true;  // the destination itself

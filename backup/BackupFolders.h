@@ -1,6 +1,7 @@
 #pragma once
 // The folders below the destination that hold backups, as the run names them:
-// month folders "yymm" in the destination, day folders "dd" in those.
+// month folders "yymm" in the destination, day folders "dd" in those, and in
+// copy mode minute folders "hhnn" in the days.
 
 #include <cstddef>
 #include <string>
@@ -12,6 +13,9 @@ namespace velko {
 // "$abc", "+401" or " 12" would read as numbers too, and a user's folder of
 // such a name must never be taken for a backup.
 bool IsNumberedName(std::string_view name, std::size_t width);
+
+// A minute folder's name: "hhnn", a time of day from "0000" to "2359".
+bool IsMinuteName(std::string_view name);
 
 // Whether a source is the destination itself or lies inside one of its month
 // folders: such a source cannot be saved (retention deletes in there, and a

@@ -4,12 +4,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "BackupFolders.h"
 #include "DatePattern.h"
+#include "EarlierBackups.h"
 #include "FileSystem.h"
 #include "FolderCopy.h"
 #include "FolderPath.h"
+#include "LogBlock.h"
 #include "PackSources.h"
 #include "Retention.h"
 #include "TargetFolder.h"
@@ -75,14 +78,28 @@ bool BackupJob::MakeBackup() {
     const bool completed =
         (settings.UseArchive
              ? PackSources(plan_, made.folder.Get(), target, backupMoment, archiver_, stop_, failures_)
-             : CopySources(root, made.folder.Get(), target)) &&
+             : CopySources(root, levels, made.folder.Get(), target)) &&
         SyncToDisk(made.folder.Get(), target);
     failures_.Finish();
     return completed && failures_.Count() == 0;
 }
 
-bool BackupJob::CopySources(const std::string& root, int targetFd, const std::string& targetFolder) {
+bool BackupJob::CopySources(const std::string& root, const std::string& levels, int targetFd,
+                            const std::string& targetFolder) {
     walk_.StartCopy();
+    if (!CopyEachSource(root, levels, targetFd, targetFolder)) return false;
+    observer_.AddLine(DetailLine(CopySummary(walk_.Tally())));
+    return true;
+}
+
+bool BackupJob::CopyEachSource(const std::string& root, const std::string& levels, int targetFd,
+                               const std::string& targetFolder) {
+    // Unchanged files are shared with the newest earlier backup of their source.
+    std::optional<EarlierBackups> earlier;
+    if (plan_.settings.ShareUnchanged) {
+        const UniqueFd destination(OpenFolder(root));
+        if (destination.Get() >= 0) earlier.emplace(destination.Get(), levels);
+    }
     for (const std::string& cell : plan_.settings.Sources) {
         if (cell.empty()) continue;
         if (stop_.stop_requested()) return false;
@@ -102,14 +119,16 @@ bool BackupJob::CopySources(const std::string& root, int targetFd, const std::st
             continue;
         }
         const std::string topFolder = targetFolder + parts.name;
-        const UniqueFd top = CreateFolderCopyAt(targetFd, WithoutTrailingSlash(parts.name).c_str());
+        const std::string name = WithoutTrailingSlash(parts.name);
+        const UniqueFd top = CreateFolderCopyAt(targetFd, name.c_str());
         if (top.Get() < 0) {
             const int error = errno;
             failures_.Add(CannotCopy(topFolder, error));
             if (IsDestinationWide(error)) return false;
             continue;
         }
-        if (!walk_.CopyFolder(top.Get(), source)) return false;
+        const UniqueFd earlierCopy = earlier ? earlier->NewestHolding(name) : UniqueFd();
+        if (!walk_.CopyFolder(top.Get(), source, earlierCopy.Get())) return false;
         if (!FinishFolderCopy(source, top.Get())) {
             const int error = errno;
             failures_.Add(CannotCopy(source, error));

@@ -36,8 +36,13 @@ public:
     bool MakeBackup();
 
 private:
-    // targetFd is the run's dated folder, open; targetFolder its path, for the log.
-    bool CopySources(const std::string& root, int targetFd, const std::string& targetFolder);
+    // targetFd is the run's dated folder (levels below root), open;
+    // targetFolder its path, for the log. Once every source is done, tells
+    // in one line what was saved.
+    bool CopySources(const std::string& root, const std::string& levels, int targetFd,
+                     const std::string& targetFolder);
+    bool CopyEachSource(const std::string& root, const std::string& levels, int targetFd,
+                        const std::string& targetFolder);
     bool SyncToDisk(int targetFd, const std::string& targetFolder);
 
     const JobPlan plan_;

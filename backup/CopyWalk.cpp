@@ -41,11 +41,13 @@ private:
     CopyWalk& walk_;
 };
 
-// Copies into the folder on top of targets_, one level per folder entered.
+// Copies into the folder on top of targets_, one level per folder entered;
+// on top of earlier_ is the same folder of the earlier backup, where it has one.
 class CopyWalk::CopyPolicy final : public WalkPolicy {
 public:
-    CopyPolicy(CopyWalk& walk, UniqueFd destination) : walk_(walk) {
+    CopyPolicy(CopyWalk& walk, UniqueFd destination, UniqueFd earlier) : walk_(walk) {
         targets_.push_back(std::move(destination));
+        earlier_.push_back(std::move(earlier));
     }
 
     // A folder whose metadata the destination failed on as a whole ends the walk.
@@ -66,6 +68,8 @@ public:
             return IsDestinationWide(error) ? FolderDecision::Fail : FolderDecision::LeaveOut;
         }
         targets_.push_back(std::move(made));
+        const int earlier = earlier_.back().Get();
+        earlier_.emplace_back(earlier >= 0 ? OpenFolderAt(earlier, folder.name) : -1);
         walk_.view_.SetGaugePosition(walk_.copiedCount_);
         return FolderDecision::Enter;
     }
@@ -78,6 +82,7 @@ public:
             metadataFailed_ = IsDestinationWide(error);
         }
         targets_.pop_back();
+        earlier_.pop_back();
     }
 
     bool VisitEntry(const WalkEntry& entry) override {
@@ -86,7 +91,8 @@ public:
         CopyResult result;
         switch (entry.kind) {
             case EntryKind::File:
-                result = CopyFileAt(entry.folderFd, entry.name, target, walk_.hardLinks_, walk_.stop_);
+                result = CopyFileAt(entry.folderFd, entry.name, target, walk_.hardLinks_, earlier_.back().Get(),
+                                    walk_.stop_);
                 break;
             case EntryKind::Link: result = CopyLinkAt(entry.folderFd, entry.name, target); break;
             default: result = CopySpecialAt(entry.folderFd, entry.name, target); break;
@@ -94,7 +100,10 @@ public:
         if (result.size > kLargeFile || walk_.copiedCount_ % 4 == 0) walk_.view_.SetGaugePosition(walk_.copiedCount_);
         // Saved as it was at some moment while it changed: the next run saves it again.
         if (result.changed) walk_.failures_.Note(entry.path + " は保存中に変更されました");
-        if (result.ok) return true;
+        if (result.ok) {
+            Tally(result);
+            return true;
+        }
         // Stopped in the middle of the file: the walk ends here, unfinished.
         if (result.error == ECANCELED) return false;
         walk_.failures_.Add(CannotCopy(entry.path, result.error));
@@ -111,8 +120,19 @@ public:
     }
 
 private:
+    void Tally(const CopyResult& result) {
+        CopyTally& tally = walk_.tally_;
+        if (result.shared) {
+            ++tally.shared;
+        } else {
+            ++tally.copied;
+            tally.bytesWritten += result.size;
+        }
+    }
+
     CopyWalk& walk_;
     std::vector<UniqueFd> targets_;
+    std::vector<UniqueFd> earlier_;
     bool metadataFailed_ = false;
 };
 
@@ -132,7 +152,7 @@ void CopyWalk::StartCopy() {
     view_.SetGaugeMax(fileCount_);
 }
 
-bool CopyWalk::CopyFolder(int destinationFd, const std::string& source) {
+bool CopyWalk::CopyFolder(int destinationFd, const std::string& source, int earlierFd) {
     // The walk holds a descriptor of each level it fills, the top one too.
     UniqueFd destination(fcntl(destinationFd, F_DUPFD_CLOEXEC, 0));
     if (destination.Get() < 0) {
@@ -145,7 +165,8 @@ bool CopyWalk::CopyFolder(int destinationFd, const std::string& source) {
         failures_.Add(CannotCopy(source, errno));
         return true;
     }
-    CopyPolicy policy(*this, std::move(destination));
+    UniqueFd earlier(earlierFd >= 0 ? fcntl(earlierFd, F_DUPFD_CLOEXEC, 0) : -1);
+    CopyPolicy policy(*this, std::move(destination), std::move(earlier));
     return WalkTree(root.Get(), source, policy) == WalkResult::Complete && !policy.Stopped();
 }
 

@@ -7,6 +7,9 @@
 // so a destination inside a source does not copy backups into themselves,
 // and neither is an entry that the exclusion patterns match: not counted, not
 // copied, and, if a folder, not even opened.
+// A file unchanged since its copy in the same folder of an earlier backup is
+// shared with that copy as a hard link (see UnchangedCopy.h); what cannot be
+// linked is copied.
 // Both walks stop at the next entry, or the next folder entered, once an abort
 // is requested.
 //
@@ -20,6 +23,7 @@
 #include <stop_token>
 
 #include "CopyFailure.h"
+#include "CopyTally.h"
 #include "ExclusionList.h"
 #include "FailureLog.h"
 #include "FolderSet.h"
@@ -43,12 +47,15 @@ public:
     // The count becomes the gauge's maximum.
     void StartCopy();
     // Copies the contents of source (ending in "/") into the open destination
-    // folder. False on abort or when the destination failed as a whole; the
-    // failures of single entries are in the failure log.
-    bool CopyFolder(int destinationFd, const std::string& source);
+    // folder, sharing what is unchanged since its copy in earlierFd (the
+    // source's folder in an earlier backup; -1 for none). False on abort or
+    // when the destination failed as a whole; the failures of single entries
+    // are in the failure log.
+    bool CopyFolder(int destinationFd, const std::string& source, int earlierFd = -1);
 
     int FileCount() const { return fileCount_; }
     int CopiedCount() const { return copiedCount_; }
+    const CopyTally& Tally() const { return tally_; }
 
 private:
     class CountPolicy;
@@ -59,6 +66,7 @@ private:
     FailureLog& failures_;
     int fileCount_ = 0;
     int copiedCount_ = 0;
+    CopyTally tally_;
     FolderSet excluded_;
     ExclusionList patterns_;
     HardLinks hardLinks_;  // of the whole run

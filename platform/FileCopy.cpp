@@ -13,6 +13,7 @@
 
 #include "CopyMetadata.h"
 #include "CopyRange.h"
+#include "UnchangedCopy.h"
 #include "UniqueFd.h"
 
 namespace velko {
@@ -96,7 +97,7 @@ CopyResult Finished(int sourceFolderFd, int targetFolderFd, const char* name, co
 }  // namespace
 
 CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd, HardLinks& links,
-                      std::stop_token stop) {
+                      int earlierFolderFd, std::stop_token stop) {
     // O_NONBLOCK: should the entry have become a FIFO since it was listed, the
     // open must not wait for a writer; fstat then refuses it.
     UniqueFd in(openat(sourceFolderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -106,7 +107,12 @@ CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd, 
         errno = EINVAL;
         return Failed(FailedSide::Source);
     }
-    if (links.LinkToEarlierCopy(st, targetFolderFd, name)) return {true, st.st_size, 0, FailedSide::None};
+    const CopyResult shared{true, st.st_size, 0, FailedSide::None, false, true};
+    if (links.LinkToEarlierCopy(st, targetFolderFd, name)) return shared;
+    if (earlierFolderFd >= 0 && LinkUnchangedCopy(in.Get(), st, earlierFolderFd, targetFolderFd, name)) {
+        links.Remember(st, targetFolderFd, name);
+        return shared;
+    }
     const int flags = fcntl(in.Get(), F_GETFL);
     fcntl(in.Get(), F_SETFL, flags & ~O_NONBLOCK);
 

@@ -24,12 +24,12 @@ TEST(BackupRun, SuccessfulCopyRunLeavesItsBlockAndCopies) {
     f.Start({start, start, start, At(2024, 1, 15, 9, 31, 23)});
     EXPECT_EQ(f.Execute(true), RunOutcome::Succeeded);
 
-    const Lines block = {"START=24/01/15 09:30:00", "\tバックアップ正常終了", "\t処理時間=00:01:23",
-                         "END=24/01/15 09:31:23"};
+    const Lines block = {"START=24/01/15 09:30:00", "\tコピー 1 件 (0.0 MB)、共有 0 件", "\tバックアップ正常終了",
+                         "\t処理時間=00:01:23", "END=24/01/15 09:31:23"};
     EXPECT_EQ(f.log.Lines(), block);
     EXPECT_EQ(ReadFile(f.programFolder + "log/2401.log"),
-              "START=24/01/15 09:30:00\r\n\tバックアップ正常終了\r\n\t処理時間=00:01:23\r\n"
-              "END=24/01/15 09:31:23\r\n");
+              "START=24/01/15 09:30:00\r\n\tコピー 1 件 (0.0 MB)、共有 0 件\r\n\tバックアップ正常終了\r\n"
+              "\t処理時間=00:01:23\r\nEND=24/01/15 09:31:23\r\n");
     EXPECT_EQ(ReadFile(f.destination + "2401/15/0930/Docs/a.txt"), "alpha");
     EXPECT_TRUE(f.progress.titleProgress);
     EXPECT_EQ(f.progress.hidden, 1);
@@ -54,8 +54,8 @@ TEST(BackupRun, RunAcrossMidnightKeepsTheBackupDateAndTheRealDuration) {
     f.Start({At(2024, 1, 31, 23, 0, 0), At(2024, 1, 31, 23, 59, 30),
                               At(2024, 1, 31, 23, 59, 31), At(2024, 2, 1, 0, 1, 0)});
     f.Execute(true);
-    EXPECT_EQ(f.log.Lines()[2], "\t処理時間=00:01:30");
-    EXPECT_EQ(f.log.Lines()[3], "END=24/02/01 00:01:00");
+    EXPECT_EQ(f.log.Lines()[3], "\t処理時間=00:01:30");
+    EXPECT_EQ(f.log.Lines()[4], "END=24/02/01 00:01:00");
     EXPECT_TRUE(std::filesystem::is_directory(f.destination + "2401/31/2359/Docs"));
     // The log follows the start moment.
     EXPECT_TRUE(std::filesystem::exists(f.programFolder + "log/2401.log"));
@@ -68,10 +68,10 @@ TEST(BackupRun, SecondCopyRunInTheSameMinuteFails) {
     f.Start({t});
     EXPECT_EQ(f.Execute(true), RunOutcome::Succeeded);
     EXPECT_EQ(f.Execute(true), RunOutcome::Failed);
-    EXPECT_EQ(f.log.Lines()[1], "\tバックアップ正常終了");
+    EXPECT_EQ(f.log.Lines()[2], "\tバックアップ正常終了");
     // The second run's block names the folder in the way, then fails.
-    EXPECT_EQ(f.log.Lines()[5], "\t" + f.destination + "2403/15/1200/Docs/ をコピーできません: File exists");
-    EXPECT_EQ(f.log.Lines()[6], "\tバックアップの作成に失敗しました");
+    EXPECT_EQ(f.log.Lines()[6], "\t" + f.destination + "2403/15/1200/Docs/ をコピーできません: File exists");
+    EXPECT_EQ(f.log.Lines()[8], "\tバックアップの作成に失敗しました");
 }
 
 // A source gone since the check, or one that is the destination itself, is
@@ -96,10 +96,10 @@ TEST(BackupRun, ASourceThatCannotBeSavedIsNamedAndTheOthersAreSaved) {
 
     EXPECT_EQ(f.run->EndRun(std::move(*session), done), RunOutcome::Failed);
     const Lines& lines = f.log.Lines();
-    const Lines named(lines.end() - 5, lines.end() - 2);
+    const Lines named(lines.end() - 6, lines.end() - 2);
     EXPECT_EQ(named, (Lines{"\tPATH=" + f.temp.Path() + "goneバックアップ元のフォルダが存在しません",
                             "\t" + f.destination + " をコピーできません: バックアップ先のフォルダです",
-                            "\tバックアップの作成に失敗しました"}));
+                            "\tコピー 3 件 (0.0 MB)、共有 0 件", "\tバックアップの作成に失敗しました"}));
     EXPECT_EQ(ReadFile(f.destination + "2403/15/1200/Docs/a.txt"), "alpha");
     EXPECT_EQ(ReadFile(f.destination + "2403/15/1200/Mail/m.txt"), "mail");
     EXPECT_EQ(ReadFile(f.destination + "2403/15/1200/Photos/p.jpg"), "photo");
@@ -130,7 +130,8 @@ TEST(BackupRun, NoSourceMakesOnlyTheTargetFolder) {
     f.window.settings.Sources[0].clear();
     f.Start({At(2024, 3, 15, 12, 0, 0)});
     f.Execute(true);
-    EXPECT_EQ(f.log.Lines()[1], "\tバックアップ正常終了");
+    EXPECT_EQ(f.log.Lines()[1], "\tコピー 0 件 (0.0 MB)、共有 0 件");
+    EXPECT_EQ(f.log.Lines()[2], "\tバックアップ正常終了");
     EXPECT_TRUE(std::filesystem::is_empty(f.destination + "2403/15/1200"));
 }
 

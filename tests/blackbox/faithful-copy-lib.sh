@@ -82,13 +82,14 @@ make_tree() {
 }
 
 # One line per entry below FOLDER, leaving out paths that match EXCLUDE (an
-# extended regular expression): kind, owner, mode, links, modification time,
-# size of files, user xattrs and ACLs. Access times are left out: reading a
-# source may change its own.
+# extended regular expression): the stat fields of tree_fields (kind, owner,
+# mode, links, modification time), size of files, user xattrs and ACLs.
+# Access times are left out: reading a source may change its own.
+tree_fields='%F %u:%g %a %h %y'
 describe_tree() {
     local folder=$1 exclude=${2:-^$} path
     (cd "$folder" && find . | LC_ALL=C sort | grep -Ev "$exclude" | while IFS= read -r path; do
-        printf '%s | %s %s | %s | %s\n' "$path" "$(stat -c '%F %u:%g %a %h %y' -- "$path")" \
+        printf '%s | %s %s | %s | %s\n' "$path" "$(stat -c "$tree_fields" -- "$path")" \
             "$( [ -d "$path" ] || stat -c 'size %s' -- "$path")" \
             "$(getfattr -h -d -m '^user\.' -- "$path" 2>/dev/null | grep -v '^#' | tr '\n' ' ')" \
             "$( [ -L "$path" ] || getfacl -cp -- "$path" 2>/dev/null | tr '\n' ' ')"
