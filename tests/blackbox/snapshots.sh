@@ -179,5 +179,4 @@ if mount_exfat "$scratch/exfat" "$scratch/exfat.img"; then
 else
     echo "no loop device or FUSE here: the exFAT runs are left out"
 fi
-[ -n "${KEEP_SCRATCH:-}" ] && trap - EXIT && echo "$scratch"
 finish
