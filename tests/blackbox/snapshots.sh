@@ -64,10 +64,12 @@ same_files() {
 every_file() {
     (cd "$1" && find . -type f -printf '%P\n' | sort)
 }
+# Equal to the source, the source's own hard links kept as such.
 equal_to_source() {
     local differences
     differences=$(compare_trees "$src" "$2")
     [ -z "$differences" ] || fail "$1: the backup differs from the source: $differences"
+    [ "$(stat -c %i "$2/hard1")" = "$(stat -c %i "$2/hard2")" ] || fail "$1: hard1 and hard2 are two files"
 }
 
 # Two runs of an unchanged tree, the first backup in an earlier month.
