@@ -57,7 +57,7 @@ fi
 log=$(ls "$program/log/"*.log 2>/dev/null | head -n 1)
 [ -n "$log" ] || fail "no run log"
 # The block with every digit written as 9.
-expected=$'START=99/99/99 99:99:99\r\n\tバックアップ正常終了\r\n\t処理時間=99:99:99\r\nEND=99/99/99 99:99:99\r'
+expected=$'START=99/99/99 99:99:99\r\n\tコピー 9 件 (9.9 MB)、共有 9 件\r\n\tバックアップ正常終了\r\n\t処理時間=99:99:99\r\nEND=99/99/99 99:99:99\r'
 [ "$(sed 's/[0-9]/9/g' "$log")" = "$expected" ] || fail "the log block is not as expected: $(cat -A "$log")"
 grep -q '^WEEK_TUE=1' "$program/VelkoBackup.INI" || fail "the run did not save the settings"
 
