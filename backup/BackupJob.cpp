@@ -88,7 +88,8 @@ bool BackupJob::CopySources(const std::string& root, const std::string& levels, 
                             const std::string& targetFolder) {
     walk_.StartCopy();
     if (!CopyEachSource(root, levels, targetFd, targetFolder)) return false;
-    observer_.AddLine(DetailLine(CopySummary(walk_.Tally())));
+    const CopyTally& tally = walk_.Tally();
+    observer_.AddLine(DetailLine(CopySummary(tally.copied, tally.bytesWritten, tally.shared)));
     return true;
 }
 

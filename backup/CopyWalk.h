@@ -19,11 +19,11 @@
 // the destination as a whole (no space, over quota, read-only, I/O errors)
 // ends the copy at once.
 
+#include <cstdint>
 #include <string>
 #include <stop_token>
 
 #include "CopyFailure.h"
-#include "CopyTally.h"
 #include "ExclusionList.h"
 #include "FailureLog.h"
 #include "FolderSet.h"
@@ -31,6 +31,15 @@
 #include "ProgressView.h"
 
 namespace velko {
+
+// What a copy saved: the entries written anew, the files shared as hard links
+// (with an earlier backup, or with another name of the same file), and the
+// bytes written.
+struct CopyTally {
+    int copied = 0;
+    int shared = 0;
+    std::int64_t bytesWritten = 0;
+};
 
 class CopyWalk {
 public:

@@ -10,7 +10,8 @@ namespace velko {
 namespace {
 
 // The block's outcome is its last detail line other than the processing time;
-// the reason is the first detail line before it that reports no deletion.
+// the reason is the first detail line before it that is no report of a
+// deletion or of what a copy saved.
 std::string NoticeOfBlock(const std::vector<std::string>& block) {
     std::optional<std::size_t> outcome;
     for (std::size_t i = block.size(); i-- > 0;) {
@@ -23,7 +24,7 @@ std::string NoticeOfBlock(const std::vector<std::string>& block) {
     std::string notice(*DetailText(block[*outcome]));
     for (std::size_t i = 0; i < *outcome; ++i) {
         const std::optional<std::string_view> detail = DetailText(block[i]);
-        if (!detail || IsDeletionReport(*detail)) continue;
+        if (!detail || IsDeletionReport(*detail) || IsCopySummary(*detail)) continue;
         notice += "\n";
         notice += *detail;
         break;

@@ -18,6 +18,16 @@ std::optional<std::string_view> After(std::string_view prefix, std::string_view 
     return line.substr(prefix.size());
 }
 
+// 18796 as "18,796".
+std::string Grouped(std::int64_t number) {
+    std::string digits = std::to_string(number);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > (digits[0] == '-' ? 1 : 0); at -= 3) {
+        digits.insert(static_cast<std::size_t>(at), ",");
+    }
+    return digits;
+}
+
+
 }  // namespace
 
 std::string LogStamp(DateTime moment) {
@@ -110,6 +120,17 @@ bool IsDeletionReport(std::string_view detail) {
 
 std::string DeletionReport(std::string_view path, bool deleted) {
     return std::string(path).append(deleted ? kDeleted : kNotDeleted);
+}
+
+std::string CopySummary(std::int64_t copied, std::int64_t bytesWritten, std::int64_t shared) {
+    char megabytes[32];
+    std::snprintf(megabytes, sizeof megabytes, "%.1f", static_cast<double>(bytesWritten) / 1e6);
+    return "コピー " + Grouped(copied) + " 件 (" + megabytes + " MB)、共有 " + Grouped(shared) + " 件";
+}
+
+bool IsCopySummary(std::string_view detail) {
+    return detail.starts_with("コピー ") && detail.find(" MB)、共有 ") != std::string_view::npos &&
+           detail.ends_with(" 件");
 }
 
 }  // namespace velko

@@ -4,6 +4,7 @@
 //
 //     START=yy/mm/dd hh:nn:ss
 //     <tab>what the run did or could not do, one line each
+//     <tab>what a copy run saved      (once every source is done)
 //     <tab>the outcome
 //     <tab>処理時間=hh:nn:ss         (not after a refused run)
 //     END=yy/mm/dd hh:nn:ss
@@ -12,6 +13,7 @@
 // their control characters are written escaped, so that one line stays one
 // line for everyone who reads the log back.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,5 +57,10 @@ bool IsProcessingTime(std::string_view detail);
 bool IsDeletionReport(std::string_view detail);
 // The detail text retention writes for a backup folder it deleted or could not.
 std::string DeletionReport(std::string_view path, bool deleted);
+// What a copy run saved, told once its last source is done: the entries
+// written anew and the bytes written (a MB is 1,000,000 bytes), and the files
+// shared as hard links, as "コピー 1,204 件 (52.3 MB)、共有 18,796 件".
+std::string CopySummary(std::int64_t copied, std::int64_t bytesWritten, std::int64_t shared);
+bool IsCopySummary(std::string_view detail);
 
 }  // namespace velko

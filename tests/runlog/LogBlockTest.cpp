@@ -29,6 +29,16 @@ TEST(LogBlock, DetailLinesEscapeControlCharacters) {
 
 // The monitor reads back what the run wrote: a failure naming a file whose
 // name holds a line break is one reason line, not half of one.
+// Thousands grouped, megabytes of 1,000,000 bytes with one decimal; the line is
+// known again, and a failure line that mentions a copy is not taken for it.
+TEST(LogBlock, CopySummaryIsWrittenAndRecognised) {
+    EXPECT_EQ(CopySummary(0, 0, 0), "コピー 0 件 (0.0 MB)、共有 0 件");
+    EXPECT_EQ(CopySummary(1204, 52'345'678, 18796), "コピー 1,204 件 (52.3 MB)、共有 18,796 件");
+    EXPECT_EQ(CopySummary(1'000'000, 1'234'567'890'123, 999), "コピー 1,000,000 件 (1234567.9 MB)、共有 999 件");
+    EXPECT_TRUE(IsCopySummary(CopySummary(1204, 52'345'678, 18796)));
+    EXPECT_FALSE(IsCopySummary("コピー 1 件.txt をコピーできません: Permission denied"));
+}
+
 TEST(LogBlock, ANoticeReadsBackTheEscapedReason) {
     const DateTime start = EncodeDateTime(2024, 5, 23, 9, 0, 0);
     const std::vector<std::string> log = {StartLine(start),
