@@ -24,7 +24,7 @@ struct BackupSettings {
     bool ForceDeleteEnabled = false;
     std::int32_t ForceDeleteKeep = 30;
     bool ForceDeleteInMonths = false;
-    bool ShareUnchanged = true;  // a copy hard-links an unchanged file to its copy in the previous backup
+    bool ShareUnchanged = true;  // a copy run hard-links unchanged files to the previous backup
     std::string Destination;
     std::array<std::string, 10> Sources{};
     std::array<std::string, 20> Exclusions{};  // patterns of entries left out of every run
