@@ -1,5 +1,6 @@
 // The settings window: loading and gathering the settings, change tracking,
-// the mode boxes, the exit prompt, the small buttons and the error box.
+// the mode boxes, the pages' layout at the fixed size, the exit prompt, the
+// small buttons and the error box.
 
 #include <filesystem>
 #include <functional>
