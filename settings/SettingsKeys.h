@@ -18,7 +18,7 @@ struct IntRange {
 };
 
 enum class KeySet {
-    All,       // all 67 keys
+    All,       // all 68 keys
     Schedule,  // the ones the monitor reads: weekdays, GO_RND, the times, CATCHUP
 };
 
@@ -57,6 +57,7 @@ void ForEachKey(Settings& settings, Visitor&& visit, KeySet keys) {
     visit("KILL_USE", settings.ForceDeleteEnabled);
     visit("KILL_VAL", settings.ForceDeleteKeep, IntRange{});
     visit("KILL_MONTH", settings.ForceDeleteInMonths);
+    visit("LINK_USE", settings.ShareUnchanged);
     visit("TO", settings.Destination);
     for (int i = 0; i < 10; ++i) visit(kFrom[i], settings.Sources[i]);
     for (int i = 0; i < 20; ++i) visit(kExclusion[i], settings.Exclusions[i]);

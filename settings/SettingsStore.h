@@ -17,14 +17,14 @@ public:
 
 std::string SettingsFilePath(const std::string& exeFolder);
 
-// All 67 keys with the backup tool's defaults and the range rules. Never fails.
+// All 68 keys with the backup tool's defaults and the range rules. Never fails.
 BackupSettings ReadToolSettings(const std::string& path);
 
 // The schedule keys only, with the monitor's defaults (no weekday, no time);
 // the other fields keep the record's defaults. Never fails.
 BackupSettings ReadMonitorSettings(const std::string& path);
 
-// Writes all 67 keys; throws SettingsWriteError when the file cannot be written.
+// Writes all 68 keys; throws SettingsWriteError when the file cannot be written.
 void WriteSettings(const std::string& path, const BackupSettings& settings);
 
 }  // namespace velko

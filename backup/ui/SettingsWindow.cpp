@@ -131,6 +131,7 @@ void TForm2::ShowSettings(const BackupSettings& settings) {
     SpinSpan->setValue(settings.PeriodicSpan);
     ChkCatchUp->setChecked(settings.CatchUp);
     ChkLha->setChecked(settings.UseArchive);
+    ChkLink->setChecked(settings.ShareUnchanged);
     ChkDel->setChecked(settings.DeleteEnabled);
     SpinDel->setValue(settings.DeleteKeep);
     (settings.DeleteInMonths ? RdoDelM : RdoDelD)->setChecked(true);
@@ -155,6 +156,7 @@ BackupSettings TForm2::GatherSettings() {
     settings.PeriodicSpan = SpinSpan->value();
     settings.CatchUp = ChkCatchUp->isChecked();
     settings.UseArchive = ChkLha->isChecked();
+    settings.ShareUnchanged = ChkLink->isChecked();
     settings.DeleteEnabled = ChkDel->isChecked();
     settings.DeleteKeep = SpinDel->value();
     settings.DeleteInMonths = RdoDelM->isChecked();
@@ -304,6 +306,12 @@ void TForm2::ChkTime1Click() {
 void TForm2::ChkTime2Click() {
     ChkTime1->setChecked(!ChkTime2->isChecked());
     SettingsChanged = true;
+}
+
+// Sharing unchanged files concerns copies only: in archive mode the box is
+// greyed out but keeps its mark, which is saved as it is.
+void TForm2::ChkLhaClick() {
+    ChkLink->setEnabled(!ChkLha->isChecked());
 }
 
 void TForm2::RdoDelDClick() {

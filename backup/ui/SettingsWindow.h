@@ -107,6 +107,7 @@ private:
     void GridTimeSetEditText();
     void ChkTime1Click();
     void ChkTime2Click();
+    void ChkLhaClick();
     void RdoDelDClick();
     void RdoKillDClick();
     void DropFiles(const QWidget* target, QPoint at, const QList<QUrl>& urls);
@@ -155,6 +156,7 @@ private:
 
     QCheckBox* ChkLha;
     QLabel* LblLhaVer;
+    QCheckBox* ChkLink;
     QCheckBox* ChkDel;
     QRadioButton* RdoDelD;
     QRadioButton* RdoDelM;

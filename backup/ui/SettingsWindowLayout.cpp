@@ -205,7 +205,11 @@ void TForm2::CreateSheetPath(QWidget* sheet) {
 }
 
 void TForm2::CreateSheetArc(QWidget* sheet) {
-    auto* groupBox1 = Named(new QGroupBox(QStringLiteral("圧縮"), sheet), "GroupBox1", QRect(8, 8, 385, 49));
+    // Archives and copies that share unchanged files exclude each other, so
+    // both boxes sit in one group. Its second row fits the fixed-size page
+    // because the groups end just below their last row and stand closer; they
+    // span the page with even margins so that the sharing box's text fits.
+    auto* groupBox1 = Named(new QGroupBox(QStringLiteral("圧縮"), sheet), "GroupBox1", QRect(8, 8, 391, 73));
     ChkLha =
         Named(new QCheckBox(QStringLiteral("Lha圧縮を行う"), groupBox1), "ChkLha", QRect(16, 24, 129, 17));
     const QLabel* label4 = MakeLabel(groupBox1, "Label4", QStringLiteral("UnLha32.dll ："), 152, 24);
@@ -213,8 +217,11 @@ void TForm2::CreateSheetArc(QWidget* sheet) {
     // the version moves right rather than cover the label's colon.
     LblLhaVer =
         MakeLabel(groupBox1, "LblLhaVer", QString(), std::max(248, label4->geometry().right() + 4), 24);
+    ChkLink = Named(new QCheckBox(QStringLiteral("変更のないファイルは前回のバックアップと共有する"), groupBox1),
+                    "ChkLink", QRect(16, 48, 370, 17));
+    ChkLink->setChecked(true);
 
-    auto* groupBox2 = Named(new QGroupBox(QStringLiteral("削除"), sheet), "GroupBox2", QRect(8, 64, 385, 81));
+    auto* groupBox2 = Named(new QGroupBox(QStringLiteral("削除"), sheet), "GroupBox2", QRect(8, 84, 391, 73));
     ChkDel = Named(new QCheckBox(QStringLiteral("期限が来たら削除対象データを削除する"), groupBox2), "ChkDel",
                    QRect(16, 24, 321, 17));
     RdoDelD = Named(new QRadioButton(QStringLiteral("日 指定"), groupBox2), "RdoDelD", QRect(16, 48, 89, 17));
@@ -225,7 +232,7 @@ void TForm2::CreateSheetArc(QWidget* sheet) {
     LblDel = MakeLabel(groupBox2, "LblDel", QStringLiteral("日保持"), 264, 48);
 
     auto* groupBox3 =
-        Named(new QGroupBox(QStringLiteral("強制削除"), sheet), "GroupBox3", QRect(8, 152, 385, 81));
+        Named(new QGroupBox(QStringLiteral("強制削除"), sheet), "GroupBox3", QRect(8, 165, 391, 73));
     ChkKill = Named(new QCheckBox(QStringLiteral("期限が来たら強制的に削除する"), groupBox3), "ChkKill",
                     QRect(16, 24, 297, 17));
     RdoKillD =
@@ -238,7 +245,8 @@ void TForm2::CreateSheetArc(QWidget* sheet) {
 
     TabToCheckedOnly(RdoDelD, RdoDelM);
     TabToCheckedOnly(RdoKillD, RdoKillM);
-    setTabOrder(ChkLha, ChkDel);
+    setTabOrder(ChkLha, ChkLink);
+    setTabOrder(ChkLink, ChkDel);
     setTabOrder(ChkDel, SpinDel);
     setTabOrder(SpinDel, RdoDelD);
     setTabOrder(RdoDelD, RdoDelM);
@@ -286,8 +294,9 @@ void TForm2::ConnectHandlers() {
     for (QSpinBox* spin : {SpinSatH, SpinSatM, SpinSpan, SpinDel, SpinKill})
         connect(spin, &QSpinBox::valueChanged, this, &TForm2::ListWeekClickCheck);
     connect(EditTo, &QLineEdit::textChanged, this, &TForm2::ListWeekClickCheck);
-    for (QCheckBox* box : {ChkCatchUp, ChkLha, ChkDel, ChkKill})
+    for (QCheckBox* box : {ChkCatchUp, ChkLha, ChkLink, ChkDel, ChkKill})
         connect(box, &QCheckBox::toggled, this, &TForm2::ListWeekClickCheck);
+    connect(ChkLha, &QCheckBox::toggled, this, &TForm2::ChkLhaClick);
 
     connect(ChkTime1, &QCheckBox::toggled, this, &TForm2::ChkTime1Click);
     connect(ChkTime2, &QCheckBox::toggled, this, &TForm2::ChkTime2Click);

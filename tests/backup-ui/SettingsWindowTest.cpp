@@ -1,15 +1,19 @@
 // The settings window: loading and gathering the settings, change tracking,
-// the mode boxes, the exit prompt, the small buttons and the error box.
+// the mode boxes, the pages' layout at the fixed size, the exit prompt, the
+// small buttons and the error box.
 
 #include <filesystem>
 #include <functional>
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -40,6 +44,16 @@ void TypeIntoCell(ToolFixture& f, const char* grid, int row, const QString& text
     QWidget* editor = cells->indexWidget(cells->model()->index(row, 0));
     QVERIFY(editor);
     QTest::keyClicks(editor, text);
+}
+
+// Where a group box draws its title, in the box's own coordinates.
+QRect TitleOf(const QGroupBox& box) {
+    QStyleOptionGroupBox option;
+    option.initFrom(&box);
+    option.text = box.title();
+    option.textAlignment = box.alignment();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    return box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box);
 }
 
 // A valid settings file; returns its content as written.
@@ -79,7 +93,8 @@ private slots:
             {"SpinSatH", 0}, {"SpinSatM", 0}, {"SpinSpan", 1}, {"SpinDel", 14}, {"SpinKill", 30}};
         for (const auto& [name, value] : spins) QCOMPARE(f.Find<QSpinBox>(name)->value(), value);
         for (const char* box : {"ChkLha", "ChkDel", "ChkKill"}) QVERIFY(!f.Find<QCheckBox>(box)->isChecked());
-        QVERIFY(f.Find<QCheckBox>("ChkCatchUp")->isChecked());
+        for (const char* box : {"ChkCatchUp", "ChkLink"}) QVERIFY(f.Find<QCheckBox>(box)->isChecked());
+        QVERIFY(f.Find<QCheckBox>("ChkLink")->isEnabled());
         QVERIFY(f.Find<QRadioButton>("RdoDelD")->isChecked());
         QVERIFY(f.Find<QRadioButton>("RdoKillD")->isChecked());
         QCOMPARE(f.Find<QLabel>("LblDel")->text(), QStringLiteral("日保持"));
@@ -103,7 +118,7 @@ private slots:
         f.WriteSettings(
             "WEEK_MON=0\nWEEK_SUN=0\nDEL_TUE=0\nGO_RND=0\nTIME00=0930\nTIME03=2115\n"
             "TIME_SH=7\nTIME_SM=45\nTIME_SS=3\nCATCHUP=0\nLHA_USE=1\nDEL_USE=1\nDEL_VAL=150\nDEL_MONTH=1\n"
-            "KILL_USE=1\nKILL_VAL=0\nKILL_MONTH=0\nTO=" +
+            "KILL_USE=1\nKILL_VAL=0\nKILL_MONTH=0\nLINK_USE=0\nTO=" +
             destination + "\nFROM00=/home/u/写真\nFROM04=/srv/data\nEXCL00=*.o\nEXCL19=/home/*/.cache/\n");
         TForm2& window = f.Start();
         QCOMPARE(f.Find<StringGrid>("GridExclude")->Cell(19), QStringLiteral("/home/*/.cache/"));
@@ -116,6 +131,8 @@ private slots:
         QCOMPARE(f.Find<QSpinBox>("SpinKill")->value(), 1);
         QVERIFY(f.Find<QCheckBox>("ChkTime2")->isChecked());
         QVERIFY(!f.Find<QCheckBox>("ChkCatchUp")->isChecked());
+        QVERIFY(!f.Find<QCheckBox>("ChkLink")->isChecked());
+        QVERIFY(!f.Find<QCheckBox>("ChkLink")->isEnabled());
         QVERIFY(!window.SettingsChanged);
 
         BackupSettings expected = ReadToolSettings(f.SettingsFile());
@@ -156,6 +173,8 @@ private slots:
             << Action([](ToolFixture& f) { f.Find<QCheckBox>("ChkCatchUp")->click(); }) << true;
         QTest::newRow("the archive box")
             << Action([](ToolFixture& f) { f.Find<QCheckBox>("ChkLha")->click(); }) << true;
+        QTest::newRow("the sharing box")
+            << Action([](ToolFixture& f) { f.Find<QCheckBox>("ChkLink")->click(); }) << true;
         QTest::newRow("the months button") << Action([](ToolFixture& f) {
             f.Find<QRadioButton>("RdoKillM")->click();
             QCOMPARE(f.Find<QLabel>("LblKill")->text(), QStringLiteral("月保持"));
@@ -209,8 +228,8 @@ private slots:
                                              "SpinSatH", "SpinSatM", "SpinSpan", "ChkTime2",
                                              "ChkCatchUp"};
         QTest::newRow("場所") << QStringList{"EditFrom", "EditTo"};
-        QTest::newRow("保存") << QStringList{"ChkLha",  "ChkDel",   "SpinDel", "RdoDelM",
-                                             "ChkKill", "SpinKill", "RdoKillD"};
+        QTest::newRow("保存") << QStringList{"ChkLha",  "ChkLink",  "ChkDel",  "SpinDel",
+                                             "RdoDelM", "ChkKill",  "SpinKill", "RdoKillD"};
     }
 
     void focusOrder() {
@@ -252,6 +271,68 @@ private slots:
         QVERIFY(HasFocusIn(f.Find<QWidget>("GridExclude")));
         QCOMPARE(ReadFile(f.SettingsFile()), before);
         QVERIFY(window.SettingsChanged);
+    }
+
+    // Sharing with the previous backup is for copies: the box is greyed out
+    // while the archive box is checked, and what it shows is saved either way.
+    void sharingBoxFollowsTheArchiveBoxAndKeepsItsMark() {
+        ToolFixture f;
+        SavedSettings(f);
+        f.Start();
+        auto* archive = f.Find<QCheckBox>("ChkLha");
+        auto* share = f.Find<QCheckBox>("ChkLink");
+        auto* save = f.Find<QToolButton>("BtnSet");
+
+        share->click();
+        archive->click();
+        QVERIFY(!share->isEnabled());
+        QVERIFY(!share->isChecked());
+        save->click();
+        QCOMPARE(ReadToolSettings(f.SettingsFile()).ShareUnchanged, false);
+
+        archive->click();
+        QVERIFY(share->isEnabled());
+        share->click();
+        save->click();
+        QVERIFY(f.dialogs.messages.isEmpty());
+        const BackupSettings saved = ReadToolSettings(f.SettingsFile());
+        QVERIFY(saved.ShareUnchanged);
+        QVERIFY(!saved.UseArchive);
+    }
+
+    // At the window's fixed size every control lies wholly within its group
+    // and page, shows its whole text, and what it shows covers no other control.
+    void pagesHoldTheirControls_data() {
+        QTest::addColumn<QString>("sheet");
+        for (const char* sheet : {"SheetTime", "SheetPath", "SheetArc", "SheetExclude"})
+            QTest::newRow(sheet) << QString::fromLatin1(sheet);
+    }
+
+    void pagesHoldTheirControls() {
+        QFETCH(QString, sheet);
+        ToolFixture f;
+        f.Start();
+        auto* page = f.Find<QWidget>(sheet.toLatin1().constData());
+        f.ShowPageOf(page);
+        QList<QPair<QString, QRect>> placed;
+        for (QWidget* control : page->findChildren<QWidget*>()) {
+            const QString name = control->objectName();
+            if (name.isEmpty() || name.startsWith(QLatin1String("qt_"))) continue;
+            QVERIFY2(control->parentWidget()->rect().contains(control->geometry()), qPrintable(name));
+            QRect shown(control->mapTo(page, QPoint(0, 0)), control->size());
+            // Of a group box only its title counts: check boxes stand on its edge.
+            if (const auto* box = qobject_cast<QGroupBox*>(control)) {
+                if (box->title().trimmed().isEmpty()) continue;
+                shown = TitleOf(*box).translated(shown.topLeft());
+            }
+            if (qobject_cast<QAbstractButton*>(control) || qobject_cast<QLabel*>(control)) {
+                QVERIFY2(control->sizeHint().width() <= control->width(), qPrintable(name));
+                shown.setWidth(control->sizeHint().width());
+            }
+            for (const auto& [otherName, other] : placed)
+                QVERIFY2(!shown.intersects(other), qPrintable(name + QLatin1String(" covers ") + otherName));
+            placed.append({name, shown});
+        }
     }
 
     void modeBoxesStayOpposite() {

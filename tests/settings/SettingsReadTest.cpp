@@ -46,6 +46,7 @@ TEST_F(SettingsRead, NoFileGivesEachProgramsDefaultsAndCreatesNothing) {
     EXPECT_FALSE(tool.ForceDeleteEnabled);
     EXPECT_EQ(tool.ForceDeleteKeep, 30);
     EXPECT_FALSE(tool.ForceDeleteInMonths);
+    EXPECT_TRUE(tool.ShareUnchanged);
     EXPECT_EQ(tool.Destination, "");
     for (int i = 0; i < 10; ++i) EXPECT_EQ(tool.Sources[i], "") << i;
     for (int i = 0; i < 20; ++i) EXPECT_EQ(tool.Exclusions[i], "") << i;
@@ -150,11 +151,13 @@ TEST_F(SettingsRead, CatchUpIsReadByBothPrograms) {
 }
 
 TEST_F(SettingsRead, MonitorLeavesTheKeysItDoesNotUseAtTheirDefaults) {
-    const std::string path = WriteIni("[Backup]\nDEL_MON=0\nLHA_USE=1\nDEL_VAL=3\nTO=/x/\nFROM00=/y/\n");
+    const std::string path =
+        WriteIni("[Backup]\nDEL_MON=0\nLHA_USE=1\nDEL_VAL=3\nLINK_USE=0\nTO=/x/\nFROM00=/y/\n");
     const BackupSettings monitor = ReadMonitorSettings(path);
     EXPECT_TRUE(monitor.DeleteDays[0]);
     EXPECT_FALSE(monitor.UseArchive);
     EXPECT_EQ(monitor.DeleteKeep, 14);
+    EXPECT_TRUE(monitor.ShareUnchanged);
     EXPECT_EQ(monitor.Destination, "");
     EXPECT_EQ(monitor.Sources[0], "");
 }

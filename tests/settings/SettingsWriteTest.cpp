@@ -36,6 +36,7 @@ BackupSettings Changed() {
     s.ForceDeleteEnabled = true;
     s.ForceDeleteKeep = -3;
     s.ForceDeleteInMonths = true;
+    s.ShareUnchanged = false;
     s.Destination = "/srv/バックアップ";
     s.Sources = {"/home/u/書類/", "", "/home/u/with blanks inside/", "", "", "", "", "", "", "/x"};
     s.Exclusions[0] = "*.o";
@@ -57,7 +58,7 @@ protected:
     TempFolder folder_;
 };
 
-TEST_F(SettingsWrite, FileFromScratchListsTheSectionAndThe67KeysInOrder) {
+TEST_F(SettingsWrite, FileFromScratchListsTheSectionAndThe68KeysInOrder) {
     WriteSettings(Path(), Changed());
     EXPECT_EQ(ReadFile(Path()),
               "[Backup]\n"
@@ -68,7 +69,7 @@ TEST_F(SettingsWrite, FileFromScratchListsTheSectionAndThe67KeysInOrder) {
               "TIME05=\nTIME06=\nTIME07=\nTIME08=\nTIME09=0000\n"
               "TIME_SH=23\nTIME_SM=59\nTIME_SS=12\nCATCHUP=0\n"
               "LHA_USE=1\nDEL_USE=1\nDEL_VAL=150\nDEL_MONTH=1\n"
-              "KILL_USE=1\nKILL_VAL=-3\nKILL_MONTH=1\n"
+              "KILL_USE=1\nKILL_VAL=-3\nKILL_MONTH=1\nLINK_USE=0\n"
               "TO=/srv/バックアップ\n"
               "FROM00=/home/u/書類/\nFROM01=\nFROM02=/home/u/with blanks inside/\nFROM03=\n"
               "FROM04=\nFROM05=\nFROM06=\nFROM07=\nFROM08=\nFROM09=/x\n"
@@ -138,9 +139,9 @@ TEST_F(SettingsWrite, ExistingFileKeepsForeignLinesAndItsLineBreaks) {
     EXPECT_EQ(written.substr(0, head.size()), head);
     ASSERT_GE(written.size(), tail.size());
     EXPECT_EQ(written.substr(written.size() - tail.size()), tail);
-    // 9 lines of the old file plus the 65 keys it lacked, every one ending in CR LF.
-    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 9 + 65);
-    EXPECT_EQ(std::count(written.begin(), written.end(), '\r'), 9 + 65);
+    // 9 lines of the old file plus the 66 keys it lacked, every one ending in CR LF.
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 9 + 66);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\r'), 9 + 66);
     EXPECT_EQ(ReadToolSettings(Path()), record);
 }
 
