@@ -107,11 +107,12 @@ CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd, 
         errno = EINVAL;
         return Failed(FailedSide::Source);
     }
-    const CopyResult shared{true, st.st_size, 0, FailedSide::None, false, true};
-    if (links.LinkToEarlierCopy(st, targetFolderFd, name)) return shared;
+    CopyResult linked{true, 0, 0, FailedSide::None};  // nothing written
+    if (links.LinkToEarlierCopy(st, targetFolderFd, name, linked.shared)) return linked;
     if (earlierFolderFd >= 0 && LinkUnchangedCopy(in.Get(), st, earlierFolderFd, targetFolderFd, name)) {
-        links.Remember(st, targetFolderFd, name);
-        return shared;
+        links.Remember(st, targetFolderFd, name, true);
+        linked.shared = true;
+        return linked;
     }
     const int flags = fcntl(in.Get(), F_GETFL);
     fcntl(in.Get(), F_SETFL, flags & ~O_NONBLOCK);

@@ -21,7 +21,7 @@ struct CopyResult {
     int error = 0;          // errno of the failure
     FailedSide side = FailedSide::None;
     bool changed = false;   // the file changed while it was copied (the copy is still made)
-    bool shared = false;    // linked to a copy made before instead of written
+    bool shared = false;    // linked to an earlier backup's copy instead of written
 };
 
 // A regular file, through the kernel's fast paths (reflink, copy_file_range)

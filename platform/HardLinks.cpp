@@ -17,11 +17,13 @@ bool HasOtherNames(const struct stat& source) {
 
 }  // namespace
 
-bool HardLinks::LinkToEarlierCopy(const struct stat& source, int copyFolderFd, const char* name) const {
+bool HardLinks::LinkToEarlierCopy(const struct stat& source, int copyFolderFd, const char* name,
+                                  bool& shared) const {
     if (!HasOtherNames(source)) return false;
     const auto found = copies_.find({source.st_dev, source.st_ino});
     if (found == copies_.end()) return false;
     const Copy& copy = found->second;
+    shared = copy.shared;
     // The folders of earlier copies have their sources' owners by now: one of
     // them may have put a link on the way since.
     const UniqueFd folder = OpenFolderWithoutLinks(copy.folder);
@@ -31,7 +33,7 @@ bool HardLinks::LinkToEarlierCopy(const struct stat& source, int copyFolderFd, c
            linkat(folder.Get(), copy.name.c_str(), copyFolderFd, name, 0) == 0;
 }
 
-void HardLinks::Remember(const struct stat& source, int copyFolderFd, const char* name) {
+void HardLinks::Remember(const struct stat& source, int copyFolderFd, const char* name, bool shared) {
     if (!HasOtherNames(source)) return;
     char folder[PATH_MAX];
     const std::string fdLink = "/proc/self/fd/" + std::to_string(copyFolderFd);
@@ -42,7 +44,7 @@ void HardLinks::Remember(const struct stat& source, int copyFolderFd, const char
         return;
     }
     copies_.try_emplace({source.st_dev, source.st_ino},
-                        Copy{std::string(folder, static_cast<std::size_t>(size)), name, copy.st_dev, copy.st_ino});
+                        Copy{std::string(folder, static_cast<std::size_t>(size)), name, copy.st_dev, copy.st_ino, shared});
 }
 
 }  // namespace velko

@@ -14,11 +14,13 @@ class HardLinks {
 public:
     // Links name in the copy's folder to the earlier copy of the same source
     // file, found level by level without following links and only while it is
-    // still that copy. False when there is none yet, or when the destination
-    // cannot link (then the file is copied again).
-    bool LinkToEarlierCopy(const struct stat& source, int copyFolderFd, const char* name) const;
-    // Notes the copy of a source file with more than one name.
-    void Remember(const struct stat& source, int copyFolderFd, const char* name);
+    // still that copy; shared tells whether that copy is an earlier backup's
+    // file. False when there is none yet, or when the destination cannot link
+    // (then the file is copied again).
+    bool LinkToEarlierCopy(const struct stat& source, int copyFolderFd, const char* name, bool& shared) const;
+    // Notes the copy of a source file with more than one name, and whether it
+    // is shared with an earlier backup.
+    void Remember(const struct stat& source, int copyFolderFd, const char* name, bool shared = false);
     void Forget() { copies_.clear(); }
 
 private:
@@ -29,6 +31,7 @@ private:
         std::string name;
         dev_t device;
         ino_t inode;
+        bool shared;
     };
     // By the source's (device, inode).
     std::map<std::pair<dev_t, ino_t>, Copy> copies_;

@@ -102,7 +102,7 @@ equal_to_source "changed" "$third"
 [ "$(describe_tree "$second")" = "$held" ] || fail "changed: the earlier backup changed"
 [ "$(cat "$second/content.txt")" = content ] || fail "changed: the earlier backup's content changed"
 
-# Off, every file is a copy of its own.
+# Off, every file is a copy of its own (the source's own hard links kept as such).
 # (Each run saves the settings it used, every key: the lines are added to the
 # file as first written.)
 { cat "$scratch/settings.base"; echo "LINK_USE=0"; } > "$settings"
