@@ -11,10 +11,15 @@
 #   `cp -a` and `rsync --link-dest`;
 # - the first run (nothing to share) with LINK_USE=1 against LINK_USE=0;
 # - the retention step deleting an old backup whose files a newer one shares,
-#   then `sync`, against `rm -rf` + `sync` of the same backup.
+#   then `sync`, against `rm -rf` + `sync` of rsync's previous snapshot, which
+#   its next one shares alike.
 # A run ends with what it wrote on the disk, so our times hold its sync; of the
 # peers only `cp -a + sync` and `rm -rf + sync` do. Prints medians, the ratios
-# and each ratio's goal with its verdict. ROUNDS sets the rounds (default 3).
+# and each ratio's goal with its verdict.
+# Measures that write whole trees (first runs, `cp -a`) are taken FULL_ROUNDS
+# times (default 1), the others ROUNDS times (default 3): where the file system
+# discards freed blocks as it frees them, removing each full copy of the small
+# tree again costs a minute.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,6 +32,7 @@ driver=$(bench_driver "$build" retention_bench)
 work=$(scratch_folder snapshot)
 trap 'rm -rf "$work"' EXIT
 rounds=${ROUNDS:-3}
+full_rounds=${FULL_ROUNDS:-1}
 
 echo "building the trees..."
 PYTHONPATH="$here" python3 - "$work/small" "$work/big" <<'PY'
@@ -107,135 +113,119 @@ against_goal() {
 }
 
 mib() {
-    echo "scale=1; $1 / 1024" | bc -l
+    printf '%.1f' "$(echo "$1 / 1024" | bc -l)"
 }
 
 percent() {
-    echo "scale=2; 100 * $1 / $2" | bc -l
-}
-
-copy_and_sync() {
-    cp -a "$1" "$2" && sync
+    printf '%.2f' "$(echo "100 * $1 / $2" | bc -l)"
 }
 
 link_and_rsync() {
     cp -al "$1" "$3" && rsync -a "$2/" "$3/"
 }
 
-delete_and_sync() {
+then_sync() {
     "$@" && sync
 }
 
+median_of() {
+    printf '%s\n' "$@" | median
+}
+
+# "median of N", or "once".
+taken() {
+    if [ "$1" = 1 ]; then echo once; else echo "median of $1"; fi
+}
+
+# The backup below $1 that is not the aged one.
+newer_backup() {
+    local folders
+    mapfile -t folders < <(find "$1" -mindepth 3 -maxdepth 3 -type d ! -path "$1/2401/*")
+    [ "${#folders[@]}" = 1 ] || { echo "expected one newer backup below $1: ${folders[*]}" >&2; exit 1; }
+    echo "${folders[0]}"
+}
+
+
 # The first run, nothing to share: LINK_USE=1 against LINK_USE=0 on an empty
-# destination, in turns so that neither always meets the warmer caches.
+# destination, in turns so that neither always meets the warmer caches. The
+# last backup with LINK_USE=1 stays as the earlier backup of the runs below.
 bench_first_run() {
     local linked=() plain=() i setting
-    for i in $(seq "$rounds"); do
+    for i in $(seq "$full_rounds"); do
         for setting in $(( i % 2 )) $(( (i + 1) % 2 )); do
-            rm -rf "$work/dest"; mkdir "$work/dest"
+            rm -rf "$work/first-$setting"; mkdir "$work/first-$setting"
             if [ "$setting" = 1 ]; then
-                linked+=("$(timed_run "$work/dest" "$work/small" 1)")
+                linked+=("$(timed_run "$work/first-1" "$work/small" 1)")
             else
-                plain+=("$(timed_run "$work/dest" "$work/small" 0)")
+                plain+=("$(timed_run "$work/first-0" "$work/small" 0)")
             fi
             run_succeeded
         done
     done
-    rm -rf "$work/dest"
+    mv "$work/first-1" "$work/dest-small"
+    age_backup "$work/dest-small"
     local a b
-    a=$(printf '%s\n' "${linked[@]}" | median)
-    b=$(printf '%s\n' "${plain[@]}" | median)
-    printf 'first run, small   LINK_USE=1 %.3f s   LINK_USE=0 %.3f s   ratio %s\n' \
-        "$a" "$b" "$(against_goal "$a" "$b" 1.05)"
+    a=$(median_of "${linked[@]}")
+    b=$(median_of "${plain[@]}")
+    printf 'first run, small   LINK_USE=1 %.3f s   LINK_USE=0 %.3f s   ratio %s (%s)\n' \
+        "$a" "$b" "$(against_goal "$a" "$b" 1.05)" "$(taken "$full_rounds")"
 }
 
-# The second run over the unchanged tree $1 against its peers; the destination
-# keeps both backups afterwards for the deletion below.
+# The second run over the unchanged tree $1 against its peers. The first copy
+# of `cp -a` is the peers' previous snapshot; the destination keeps the aged
+# backup and the last second one.
 bench_unchanged() {
-    local name=$1 goal=$2 dest="$work/dest-$1" peer="$work/peer-$1"
+    local name=$1 goal=$2 dest="$work/dest-$1" peer="$work/peer-$1" source="$work/$1"
     local ours=() copied=() synced=() linkdest=() rsnap=() i
     local ours_kb linkdest_kb rsnap_kb summary
-    mkdir "$dest" "$peer"
-    timed_run "$dest" "$work/$name" 1 >/dev/null
-    run_succeeded
-    age_backup "$dest"
-    cp -a "$work/$name" "$peer/previous"
+    if [ ! -d "$dest" ]; then
+        mkdir "$dest"
+        timed_run "$dest" "$source" 1 >/dev/null
+        run_succeeded
+        age_backup "$dest"
+    fi
+    mkdir "$peer"
+    for i in $(seq "$full_rounds"); do
+        copied+=("$(time_of cp -a "$source" "$peer/copy")")
+        if [ -d "$peer/previous" ]; then rm -rf "$peer/copy"; else mv "$peer/copy" "$peer/previous"; fi
+        sync
+        synced+=("$(time_of then_sync cp -a "$source" "$peer/copy")")
+        rm -rf "$peer/copy"
+    done
     for i in $(seq "$rounds"); do
         drop_newer_backups "$dest"
-        ours+=("$(timed_run "$dest" "$work/$name" 1)")
+        ours+=("$(timed_run "$dest" "$source" 1)")
         run_succeeded
         summary=$(run_summary)
         ours_kb=$(added_beyond_aged_kb "$dest")
 
         rm -rf "$peer/next"; sync
-        copied+=("$(time_of cp -a "$work/$name" "$peer/next")")
-        rm -rf "$peer/next"; sync
-        synced+=("$(time_of copy_and_sync "$work/$name" "$peer/next")")
-        rm -rf "$peer/next"; sync
-        linkdest+=("$(time_of rsync -a --link-dest="$peer/previous" "$work/$name/" "$peer/next/")")
+        linkdest+=("$(time_of rsync -a --link-dest="$peer/previous" "$source/" "$peer/next/")")
         linkdest_kb=$(added_kb "$peer/previous" "$peer/next")
         rm -rf "$peer/next"; sync
-        rsnap+=("$(time_of link_and_rsync "$peer/previous" "$work/$name" "$peer/next")")
+        rsnap+=("$(time_of link_and_rsync "$peer/previous" "$source" "$peer/next")")
         rsnap_kb=$(added_kb "$peer/previous" "$peer/next")
-        rm -rf "$peer/next"
     done
-    rm -rf "$peer"
     local a b c d e tree_kb
-    a=$(printf '%s\n' "${ours[@]}" | median)
-    b=$(printf '%s\n' "${copied[@]}" | median)
-    c=$(printf '%s\n' "${synced[@]}" | median)
-    d=$(printf '%s\n' "${linkdest[@]}" | median)
-    e=$(printf '%s\n' "${rsnap[@]}" | median)
-    tree_kb=$(du -sk "$work/$name" | cut -f1)
-    printf 'second run, %-6s VelkoBackup %.3f s   %s\n' "$name" "$a" "$summary"
-    printf '    cp -a %.3f s   cp -a + sync %.3f s   rsync --link-dest %.3f s   cp -al + rsync %.3f s\n' \
-        "$b" "$c" "$d" "$e"
+    a=$(median_of "${ours[@]}")
+    b=$(median_of "${copied[@]}")
+    c=$(median_of "${synced[@]}")
+    d=$(median_of "${linkdest[@]}")
+    e=$(median_of "${rsnap[@]}")
+    tree_kb=$(du -sk "$source" | cut -f1)
+    printf 'second run, %-6s VelkoBackup %.3f s (%s)   %s\n' "$name" "$a" "$(taken "$rounds")" "$summary"
+    printf '    cp -a %.3f s   cp -a + sync %.3f s (%s)   rsync --link-dest %.3f s   cp -al + rsync %.3f s (%s)\n' \
+        "$b" "$c" "$(taken "$full_rounds")" "$d" "$e" "$(taken "$rounds")"
     if [ "$name" = small ]; then
         printf '    ratio to cp -a %s   to cp -a + sync %.3f\n' "$(against_goal "$a" "$b" "$goal")" "$(ratio "$a" "$c")"
-        printf '    disk added: ours %s MiB = %s %% of the tree (goal <= 2: %s)   rsync --link-dest %s MiB   cp -al + rsync %s MiB   tree %s MiB\n' \
-            "$(mib "$ours_kb")" "$(percent "$ours_kb" "$tree_kb")" "$(verdict "$(percent "$ours_kb" "$tree_kb")" 2)" \
-            "$(mib "$linkdest_kb")" "$(mib "$rsnap_kb")" "$(mib "$tree_kb")"
     else
         printf '    ratio to cp -a + sync %s   to cp -a %.3f\n' "$(against_goal "$a" "$c" "$goal")" "$(ratio "$a" "$b")"
-        printf '    disk added: ours %s MiB   rsync --link-dest %s MiB   tree %s MiB\n' \
-            "$(mib "$ours_kb")" "$(mib "$linkdest_kb")" "$(mib "$tree_kb")"
     fi
-    printf '    (median of %d)\n' "$rounds"
-}
-
-# The retention step deleting the aged backup of the small tree, whose files
-# the newer backup beside it shares, against `rm -rf` of the same backup in an
-# identical copy (`cp -a` keeps the sharing); both then sync.
-bench_deletion() {
-    local template="$work/dest-small" ours=() theirs=() i files
-    files=$(find "$work/small" -type f | wc -l)
-    for i in $(seq "$rounds"); do
-        rm -rf "$work/ours" "$work/rm"
-        cp -a "$template" "$work/ours"
-        cp -a "$template" "$work/rm"
-        sync
-        if (( i % 2 )); then
-            ours+=("$(time_of delete_and_sync "$driver" "$work/ours")")
-            theirs+=("$(time_of delete_and_sync rm -rf "$work/rm/2401")")
-        else
-            theirs+=("$(time_of delete_and_sync rm -rf "$work/rm/2401")")
-            ours+=("$(time_of delete_and_sync "$driver" "$work/ours")")
-        fi
-        if [ -e "$work/ours/2401" ] || [ -e "$work/rm/2401" ]; then
-            echo "the old backup was not deleted"
-            exit 1
-        fi
-        if [ "$(find "$work/ours" -type f | wc -l)" != "$files" ]; then
-            echo "deleting the old backup took files of the newer one"
-            exit 1
-        fi
-    done
-    rm -rf "$work/ours" "$work/rm"
-    local a b
-    a=$(printf '%s\n' "${ours[@]}" | median)
-    b=$(printf '%s\n' "${theirs[@]}" | median)
-    printf 'deleting a shared backup of %d files: retention + sync %.3f s   rm -rf + sync %.3f s   ratio %s (median of %d)\n' \
-        "$files" "$a" "$b" "$(against_goal "$a" "$b" 1.1)" "$rounds"
+    local share
+    share=$(percent "$ours_kb" "$tree_kb")
+    if [ "$name" = small ]; then share="$share (goal <= 2: $(verdict "$share" 2))"; fi
+    printf '    disk added: ours %s MiB = %s %% of the tree   rsync --link-dest %s MiB   cp -al + rsync %s MiB   tree %s MiB\n' \
+        "$(mib "$ours_kb")" "$share" "$(mib "$linkdest_kb")" "$(mib "$rsnap_kb")" "$(mib "$tree_kb")"
 }
 
 # 200 of the small files, one a folder, get new content and a new time.
@@ -249,36 +239,75 @@ for d in range(200):
 PY
 }
 
-# A run after 1 % of the small files changed, sharing with the aged backup of
-# the unchanged tree, against `cp -a` and `rsync --link-dest` of the same tree.
+# A run after 1 % of the small files changed, sharing the rest with the aged
+# backup of the unchanged tree, against `cp -a` and `rsync --link-dest`.
 bench_changed() {
-    local dest="$work/dest-small" peer="$work/peer-changed" ours=() copied=() linkdest=() i summary
-    cp -a "$work/small" "$peer"
+    local dest="$work/dest-small" peer="$work/peer-small" source="$work/small"
+    local ours=() copied=() linkdest=() i summary
     change_one_percent
+    for i in $(seq "$full_rounds"); do
+        sync
+        copied+=("$(time_of cp -a "$source" "$peer/copy")")
+        rm -rf "$peer/copy"
+    done
     for i in $(seq "$rounds"); do
         drop_newer_backups "$dest"
-        ours+=("$(timed_run "$dest" "$work/small" 1)")
+        ours+=("$(timed_run "$dest" "$source" 1)")
         run_succeeded
         summary=$(run_summary)
-        rm -rf "$work/cp"; sync
-        copied+=("$(time_of cp -a "$work/small" "$work/cp")")
-        rm -rf "$work/cp"; sync
-        linkdest+=("$(time_of rsync -a --link-dest="$peer" "$work/small/" "$work/cp/")")
-        rm -rf "$work/cp"
+        rm -rf "$peer/next"; sync
+        linkdest+=("$(time_of rsync -a --link-dest="$peer/previous" "$source/" "$peer/next/")")
     done
-    rm -rf "$peer"
     local a b c
-    a=$(printf '%s\n' "${ours[@]}" | median)
-    b=$(printf '%s\n' "${copied[@]}" | median)
-    c=$(printf '%s\n' "${linkdest[@]}" | median)
-    printf '1 %% changed, small VelkoBackup %.3f s   %s\n' "$a" "$summary"
-    printf '    cp -a %.3f s   rsync --link-dest %.3f s   ratio to cp -a %s (median of %d)\n' \
-        "$b" "$c" "$(against_goal "$a" "$b" 0.3)" "$rounds"
+    a=$(median_of "${ours[@]}")
+    b=$(median_of "${copied[@]}")
+    c=$(median_of "${linkdest[@]}")
+    printf '1 %% changed, small VelkoBackup %.3f s (%s)   %s\n' "$a" "$(taken "$rounds")" "$summary"
+    printf '    cp -a %.3f s (%s)   rsync --link-dest %.3f s (%s)   ratio to cp -a %s\n' \
+        "$b" "$(taken "$full_rounds")" "$c" "$(taken "$rounds")" "$(against_goal "$a" "$b" 0.3)"
+}
+
+# The retention step deleting the aged backup of the small tree, whose files
+# the newer backup beside it shares, against `rm -rf` of rsync's previous
+# snapshot, which its next one shares alike; both then sync. The first round
+# deletes the backups the runs made; later ones a `cp -al` of the newer, which
+# shares every file the same way.
+bench_deletion() {
+    local dest="$work/dest-small" peer="$work/peer-small" ours=() theirs=() i newer files
+    newer=$(newer_backup "$dest")
+    files=$(find "$work/small" -type f | wc -l)
+    for i in $(seq "$rounds"); do
+        if [ ! -d "$dest/2401" ]; then
+            mkdir -p "$dest/2401/01/0900"
+            cp -al "$newer/small" "$dest/2401/01/0900/small"
+        fi
+        [ -d "$peer/previous" ] || cp -al "$peer/next" "$peer/previous"
+        sync
+        if (( i % 2 )); then
+            ours+=("$(time_of then_sync "$driver" "$dest")")
+            theirs+=("$(time_of then_sync rm -rf "$peer/previous")")
+        else
+            theirs+=("$(time_of then_sync rm -rf "$peer/previous")")
+            ours+=("$(time_of then_sync "$driver" "$dest")")
+        fi
+        if [ -e "$dest/2401" ] || [ -e "$peer/previous" ]; then
+            echo "the old backup was not deleted"
+            exit 1
+        fi
+        if [ "$(find "$newer" -type f | wc -l)" != "$files" ]; then
+            echo "deleting the old backup took files of the newer one"
+            exit 1
+        fi
+    done
+    local a b
+    a=$(median_of "${ours[@]}")
+    b=$(median_of "${theirs[@]}")
+    printf 'deleting a shared backup of %d files: retention + sync %.3f s   rm -rf + sync %.3f s   ratio %s (%s)\n' \
+        "$files" "$a" "$b" "$(against_goal "$a" "$b" 1.1)" "$(taken "$rounds")"
 }
 
 bench_first_run
 bench_unchanged small 0.25
-bench_deletion
 bench_changed
-rm -rf "$work/dest-small"
+bench_deletion
 bench_unchanged big 0.05
