@@ -222,9 +222,9 @@ bench_unchanged() {
         printf '    ratio to cp -a + sync %s   to cp -a %.3f\n' "$(against_goal "$a" "$c" "$goal")" "$(ratio "$a" "$b")"
     fi
     local share
-    share=$(percent "$ours_kb" "$tree_kb")
-    if [ "$name" = small ]; then share="$share (goal <= 2: $(verdict "$share" 2))"; fi
-    printf '    disk added: ours %s MiB = %s %% of the tree   rsync --link-dest %s MiB   cp -al + rsync %s MiB   tree %s MiB\n' \
+    share="$(percent "$ours_kb" "$tree_kb") % of the tree"
+    if [ "$name" = small ]; then share="$share (goal <= 2: $(verdict "$(percent "$ours_kb" "$tree_kb")" 2))"; fi
+    printf '    disk added: ours %s MiB = %s   rsync --link-dest %s MiB   cp -al + rsync %s MiB   tree %s MiB\n' \
         "$(mib "$ours_kb")" "$share" "$(mib "$linkdest_kb")" "$(mib "$rsnap_kb")" "$(mib "$tree_kb")"
 }
 
