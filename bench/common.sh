@@ -14,6 +14,17 @@ write_settings() {
     { echo "[Backup]"; echo "TIME00=1200"; printf '%s\n' "$@"; } > "$program/VelkoBackup.INI"
 }
 
+# The path of a bench driver of the build, built now where it is missing.
+# Usage: driver=$(bench_driver BUILD_DIR TARGET)
+bench_driver() {
+    local driver="$1/bin/$2"
+    if [ ! -x "$driver" ] && ! cmake --build "$1" --target "$2" >/dev/null; then
+        echo "the driver $2 is not part of the build (bench/)" >&2
+        return 1
+    fi
+    echo "$driver"
+}
+
 # Seconds taken by a command, to the millisecond.
 time_of() {
     local start end

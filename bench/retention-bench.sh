@@ -7,11 +7,7 @@ set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
-driver="$build/bin/retention_bench"
-if [ ! -x "$driver" ] && ! cmake --build "$build" --target retention_bench >/dev/null; then
-    echo "the driver retention_bench is not part of the build (bench/retention)"
-    exit 1
-fi
+driver=$(bench_driver "$build" retention_bench)
 work=$(scratch_folder retention)
 trap 'rm -rf "$work"' EXIT
 rounds=${ROUNDS:-5}
