@@ -8,9 +8,10 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 PACKAGE_BUILD ?= build-package
 JOBS       ?= $(shell nproc)
-# Two tests more than cores: the whole-program tests mostly wait for a
-# scheduled minute, and the slots they hold would leave the cores idle.
-TEST_JOBS  ?= $(shell echo $$(( $(JOBS) + 2 )))
+# Six tests more than cores: the eight or so whole-program tests mostly wait
+# for a scheduled minute (started together, for the same one), and the slots
+# they hold would leave the cores idle.
+TEST_JOBS  ?= $(shell echo $$(( $(JOBS) + 6 )))
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES   := $(shell grep -v '^\#' tools/debian-packages.txt)
 CTEST_ENV  := QT_QPA_PLATFORM=offscreen
