@@ -8,9 +8,10 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 PACKAGE_BUILD ?= build-package
 JOBS       ?= $(shell nproc)
-# Two tests more than cores: the whole-program tests mostly wait for a
-# scheduled minute, and the slots they hold would leave the cores idle.
-TEST_JOBS  ?= $(shell echo $$(( $(JOBS) + 2 )))
+# Six tests more than cores: the eight or so whole-program tests mostly wait
+# for a scheduled minute (started together, for the same one), and the slots
+# they hold would leave the cores idle.
+TEST_JOBS  ?= $(shell echo $$(( $(JOBS) + 6 )))
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES   := $(shell grep -v '^\#' tools/debian-packages.txt)
 CTEST_ENV  := QT_QPA_PLATFORM=offscreen
@@ -28,8 +29,13 @@ deps:
 	    DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
 
-$(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The plain build has Debian's build flags (hardening among them), so that the
+# Debian package is made from its programs rather than from a second build.
+$(BUILD)/CMakeCache.txt: packaging/debian-flags.sh | deps
+	eval "$$(packaging/debian-flags.sh)" && cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_C_FLAGS="$$CFLAGS" -DCMAKE_CXX_FLAGS="$$CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$$LDFLAGS" \
+	    -DCMAKE_SHARED_LINKER_FLAGS="$$LDFLAGS" -DCMAKE_MODULE_LINKER_FLAGS="$$LDFLAGS"
+	touch $@
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -94,9 +100,10 @@ install: build
 uninstall:
 	tools/uninstall.sh "$(PREFIX)"
 
-# The Debian package, from a build folder of its own (layout under /usr, no tests).
-package: deps
-	packaging/build-deb.sh "$(PACKAGE_BUILD)"
+# The Debian package: the plain build's programs laid out under /usr in a
+# package build folder of its own, which compiles nothing.
+package: build
+	packaging/build-deb.sh "$(BUILD)" "$(PACKAGE_BUILD)"
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(PACKAGE_BUILD) $(FUZZ_BUILD)

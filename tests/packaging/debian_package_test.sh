@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# The Debian package, built in a build folder of its own: its file list, its
+# The Debian package, made from this build's programs: its file list, its
 # control fields and lintian. Then installed on this machine: the entries and
 # the AppStream data validate; `velkobackup /AUTO` run by an ordinary user keeps
 # the settings file and the log in that user's XDG folders and packs an archive
 # with the private archiver library; `velkowatch` run by the same user under
 # Xvfb reads that settings file and starts the next backup. A purge leaves
 # nothing of the package behind.
-# Usage: debian_package_test.sh <source folder> <package build folder>
+# Usage: debian_package_test.sh <source folder> <build folder>
 set -euo pipefail
 
 source_root=$1
@@ -38,7 +38,7 @@ fail() {
     exit 1
 }
 
-deb=$("$source_root/packaging/build-deb.sh" "$build" | tail -n 1)
+deb=$("$source_root/packaging/build-deb.sh" "$build" "$build/package" | tail -n 1)
 [ -f "$deb" ] || fail "no package built"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 programs="/usr/lib/$multiarch/velkobackup"
