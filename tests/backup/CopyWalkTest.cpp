@@ -49,8 +49,8 @@ TEST_F(CopyWalkTest, CopiesEverythingKindAsItIsWithoutFollowingLinks) {
     chmod(readOnly.c_str(), 0444);
     temp.MakeFolder("src/empty/inner");
     temp.Write("outside/big.txt", "not to be copied");
-    symlink((temp.Path() + "outside").c_str(), (source + "link-to-folder").c_str());
-    symlink("nowhere", (source + "dangling").c_str());
+    ASSERT_EQ(symlink((temp.Path() + "outside").c_str(), (source + "link-to-folder").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (source + "dangling").c_str()), 0);
     mkfifo((source + "pipe").c_str(), 0640);
     const timespec times[2] = {{1000000000, 0}, {1111111111, 0}};
     utimensat(AT_FDCWD, (source + "plain.txt").c_str(), times, 0);

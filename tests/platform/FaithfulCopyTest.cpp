@@ -103,7 +103,9 @@ protected:
     // Copies every entry, here or in a child process running as nobody; the
     // names of the entries whose copy failed.
     std::string CopyAll(bool asNobody) {
-        if (asNobody) chown(copy.c_str(), kNobody, kNogroup);
+        if (asNobody) {
+            EXPECT_EQ(chown(copy.c_str(), kNobody, kNogroup), 0);
+        }
         const pid_t child = fork();
         if (child == 0) {
             if (asNobody && (setgroups(0, nullptr) != 0 || setresgid(kNogroup, kNogroup, kNogroup) != 0 ||

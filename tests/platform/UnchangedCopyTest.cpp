@@ -40,16 +40,16 @@ const ChangeCase kChanges[] = {
     {"size", [](const std::string& s, const std::string&) { Append(s); SetTimes(s, 0, 978'307'200); }, false},
     {"modification time by a nanosecond", [](const std::string& s, const std::string&) { TouchNanoseconds(s, 123456790); }, false},
     {"mode", [](const std::string& s, const std::string&) { chmod(s.c_str(), 0640); }, false},
-    {"owner", [](const std::string& s, const std::string&) { lchown(s.c_str(), 1235, -1); }, false},
-    {"group", [](const std::string& s, const std::string&) { lchown(s.c_str(), -1, 2346); }, false},
+    {"owner", [](const std::string& s, const std::string&) { EXPECT_EQ(lchown(s.c_str(), 1235, -1), 0); }, false},
+    {"group", [](const std::string& s, const std::string&) { EXPECT_EQ(lchown(s.c_str(), -1, 2346), 0); }, false},
     {"a user xattr", [](const std::string& s, const std::string&) { SetXattr(s, "user.comment", "other"); }, false},
     {"an ACL", [](const std::string& s, const std::string&) { SetXattr(s, "system.posix_acl_access", AclNamingUser(1234, 7)); }, false},
     {"the earlier copy gone", [](const std::string&, const std::string& e) { unlink(e.c_str()); }, false},
     // A link in the copy's place is never followed, even to a copy that would match.
     {"a link in the earlier copy's place",
      [](const std::string&, const std::string& e) {
-         rename(e.c_str(), (e + ".moved").c_str());
-         symlink((e + ".moved").c_str(), e.c_str());
+         EXPECT_EQ(rename(e.c_str(), (e + ".moved").c_str()), 0);
+         EXPECT_EQ(symlink((e + ".moved").c_str(), e.c_str()), 0);
      },
      false},
 };

@@ -132,11 +132,11 @@ TEST_F(ArchiveContent, LinksAreStoredAsLinksAndNeverFollowed) {
     source.Write("linked/a.txt", "target\n");
     source.Write("linked/outside/b.txt", "b\n");
     const std::string root = source.Path() + "linked/";
-    symlink("a.txt", (root + "to a").c_str());
-    symlink("outside", (root + "to folder").c_str());
+    ASSERT_EQ(symlink("a.txt", (root + "to a").c_str()), 0);
+    ASSERT_EQ(symlink("outside", (root + "to folder").c_str()), 0);
     // A loop: walking it would never end.
-    symlink(".", (root + "outside/loop").c_str());
-    symlink("missing", (root + "dangling").c_str());
+    ASSERT_EQ(symlink(".", (root + "outside/loop").c_str()), 0);
+    ASSERT_EQ(symlink("missing", (root + "dangling").c_str()), 0);
 
     RoundTrip("linked");
 }
