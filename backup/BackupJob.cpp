@@ -98,8 +98,8 @@ bool BackupJob::CopyEachSource(const std::string& root, const std::string& level
     // Unchanged files are shared with the newest earlier backup of their source.
     std::optional<EarlierBackups> earlier;
     if (plan_.settings.ShareUnchanged) {
-        const UniqueFd destination(OpenFolder(root));
-        if (destination.Get() >= 0) earlier.emplace(destination.Get(), levels);
+        UniqueFd destination(OpenFolder(root));
+        if (destination.Get() >= 0) earlier.emplace(std::move(destination), levels);
     }
     for (const std::string& cell : plan_.settings.Sources) {
         if (cell.empty()) continue;

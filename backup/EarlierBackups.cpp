@@ -27,8 +27,8 @@ bool IsDayName(std::string_view name) { return IsNumberedName(name, 2); }
 
 }  // namespace
 
-EarlierBackups::EarlierBackups(int destinationFd, const std::string& ownLevels)
-    : destination_(fcntl(destinationFd, F_DUPFD_CLOEXEC, 0)) {
+EarlierBackups::EarlierBackups(UniqueFd destination, const std::string& ownLevels)
+    : destination_(std::move(destination)) {
     for (const std::string& month : SubfolderNames(destination_.Get(), ".", IsMonthName)) {
         const UniqueFd monthFd(OpenFolderAt(destination_.Get(), month.c_str()));
         for (const std::string& day : SubfolderNames(monthFd.Get(), ".", IsDayName)) {

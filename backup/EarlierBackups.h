@@ -14,9 +14,9 @@ namespace velko {
 
 class EarlierBackups {
 public:
-    // Lists the backups below the open destination, all but the run's own
-    // (ownLevels, "yymm/dd/hhnn/"). Nothing is held open but the destination.
-    EarlierBackups(int destinationFd, const std::string& ownLevels);
+    // Lists the backups below the open destination, which it keeps, all but
+    // the run's own (ownLevels, "yymm/dd/hhnn/"). Nothing else is held open.
+    EarlierBackups(UniqueFd destination, const std::string& ownLevels);
 
     // The folder name (a source's last name) of the newest backup that holds
     // one, opened without following a link at any level; closed when none does.

@@ -18,15 +18,12 @@ std::optional<std::string_view> After(std::string_view prefix, std::string_view 
     return line.substr(prefix.size());
 }
 
-// 18796 as "18,796".
-std::string Grouped(std::int64_t number) {
-    std::string digits = std::to_string(number);
-    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > (digits[0] == '-' ? 1 : 0); at -= 3) {
-        digits.insert(static_cast<std::size_t>(at), ",");
-    }
+// A count (never negative), 18796 as "18,796".
+std::string Grouped(std::int64_t count) {
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
     return digits;
 }
-
 
 }  // namespace
 
