@@ -4,9 +4,10 @@
 # only what changed (content, mode, owner, time, xattrs) is written anew;
 # LINK_USE=0 shares nothing; a run killed in the middle of a large file leaves
 # nothing the next run would share; retention deleting the earlier backups
-# leaves the later ones whole; onto exFAT, which has no hard links, both runs
-# succeed. The runs name their folders by the clock, so each backup is moved
-# to an earlier name of its own before the next run.
+# leaves the later ones whole; what another user plants on the destination is
+# never shared; onto exFAT, which has no hard links, both runs succeed. The
+# runs name their folders by the clock, so each backup is moved to an earlier
+# name of its own before the next run.
 set -euo pipefail
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -158,6 +159,27 @@ settle "$dest" "$(date +%y%m)/$(date +%d)/$(printf '%02d30' $(( (10#$(date +%H) 
 latest=$copy
 equal_to_source "retention, the run's backup" "$latest"
 [ -z "$(diff <(same_files "$whole" "$latest") <(every_file "$src"))" ] || fail "retention: the run did not share with the kept backup"
+
+# Onto a destination others may write to, nobody plants the newest "backup":
+# links in the places of a file and a folder, and a copy of its own with the
+# marks of root's file. Nothing planted is shared or followed, and nothing
+# outside changes.
+chmod 0755 "$scratch"
+chmod 1777 "$dest"
+planted="$dest/9912/31/2359/tree"
+nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
+nobody mkdir -p "$planted"
+nobody ln -s /etc/passwd "$planted/content.txt"
+nobody ln -s /etc "$planted/old"
+nobody sh -c "echo TIME > '$planted/time.txt'"  # time.txt's size: only the owner differs
+nobody touch -r "$src/time.txt" "$planted/time.txt"
+settled+=("$dest/9912/31/2359")
+outside=$(stat -c '%h %Y' /etc/passwd /etc)
+backup_run "planted backup"
+settle "$dest" 2002/02/0100
+[ "$(shared_count)" = 0 ] || fail "planted backup: files were shared: $(last_block)"
+equal_to_source "planted backup" "$copy"
+[ "$(stat -c '%h %Y' /etc/passwd /etc)" = "$outside" ] || fail "planted backup: something outside changed"
 
 # exFAT holds no hard links: with modes, owner and times that would match,
 # the link is refused and the file copied, silently.
