@@ -14,10 +14,8 @@ namespace velko {
 class Attributes {
 public:
     explicit Attributes(int fd) : fd_(fd) {}
-    // An entry of an open folder, by its path through /proc: xattr calls have
-    // no *at form.
-    Attributes(int folderFd, const char* name)
-        : path_("/proc/self/fd/" + std::to_string(folderFd) + "/" + name) {}
+    // An entry of an open folder, never through a link in its place.
+    Attributes(int folderFd, const char* name) : folderFd_(folderFd), name_(name) {}
 
     // The names, each ending in a zero byte; none when the entry cannot tell.
     std::string Names() const;
@@ -28,9 +26,12 @@ public:
 
 private:
     ssize_t List(char* names, std::size_t size) const;
+    // The entry's path through /proc, for the xattr calls that have no *at form.
+    std::string ProcPath() const;
 
     int fd_ = -1;
-    std::string path_;
+    int folderFd_ = -1;
+    const char* name_ = nullptr;
 };
 
 bool IsKeptAttribute(const char* name);

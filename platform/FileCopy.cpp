@@ -79,6 +79,13 @@ bool ChangedSince(int fd, const struct stat& before) {
             now.st_mtim.tv_nsec != before.st_mtim.tv_nsec);
 }
 
+// False, with errno EINVAL, for anything but a regular file.
+bool IsRegular(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return true;
+    errno = EINVAL;
+    return false;
+}
+
 CopyResult Failed(FailedSide side, std::int64_t size = 0) {
     return {false, size, errno, side};
 }
@@ -98,22 +105,29 @@ CopyResult Finished(int sourceFolderFd, int targetFolderFd, const char* name, co
 
 CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd, HardLinks& links,
                       int earlierFolderFd, std::stop_token stop) {
-    // O_NONBLOCK: should the entry have become a FIFO since it was listed, the
-    // open must not wait for a writer; fstat then refuses it.
-    UniqueFd in(openat(sourceFolderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // Looked at by name first: a file that is shared is never opened.
     struct stat st {};
-    if (in.Get() < 0 || fstat(in.Get(), &st) != 0) return Failed(FailedSide::Source);
-    if (!S_ISREG(st.st_mode)) {
-        errno = EINVAL;
+    if (fstatat(sourceFolderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !IsRegular(st)) {
         return Failed(FailedSide::Source);
     }
+    const std::unique_lock guard = links.Guard(st);
     CopyResult linked{true, 0, 0, FailedSide::None};  // nothing written
     if (links.LinkToEarlierCopy(st, targetFolderFd, name, linked.shared)) return linked;
-    if (earlierFolderFd >= 0 && LinkUnchangedCopy(in.Get(), st, earlierFolderFd, targetFolderFd, name)) {
+    if (earlierFolderFd >= 0 && ShareUnchangedCopy(sourceFolderFd, st, earlierFolderFd, targetFolderFd, name)) {
         links.Remember(st, targetFolderFd, name, true);
         linked.shared = true;
         return linked;
     }
+
+    // O_NONBLOCK: should the entry have become a FIFO since it was looked at,
+    // the open must not wait for a writer; fstat then refuses it.
+    UniqueFd in(openat(sourceFolderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened {};
+    if (in.Get() < 0 || fstat(in.Get(), &opened) != 0 || !IsRegular(opened)) return Failed(FailedSide::Source);
+    // Replaced since it was looked at: copied as the file it is now, never
+    // noted as a further name of the file that was there.
+    const bool replaced = opened.st_dev != st.st_dev || opened.st_ino != st.st_ino;
+    st = opened;
     const int flags = fcntl(in.Get(), F_GETFL);
     fcntl(in.Get(), F_SETFL, flags & ~O_NONBLOCK);
 
@@ -125,7 +139,7 @@ CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd, 
         // A delayed write error shows only when the file is closed.
         const bool changed = ChangedSince(in.Get(), st);
         if (KeepMetadata(in.Get(), out.Get(), st) && out.Close()) {
-            links.Remember(st, targetFolderFd, name);
+            if (!replaced) links.Remember(st, targetFolderFd, name);
             return {true, st.st_size, 0, FailedSide::None, changed};
         }
         result.error = errno;

@@ -17,6 +17,11 @@ bool HasOtherNames(const struct stat& source) {
 
 }  // namespace
 
+std::unique_lock<std::mutex> HardLinks::Guard(const struct stat& source) {
+    if (!HasOtherNames(source)) return {};
+    return std::unique_lock(guard_);
+}
+
 bool HardLinks::LinkToEarlierCopy(const struct stat& source, int copyFolderFd, const char* name,
                                   bool& shared) const {
     if (!HasOtherNames(source)) return false;

@@ -3,10 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <string>
-
 #include "ExtendedAttributes.h"
-#include "UniqueFd.h"
 
 namespace velko {
 
@@ -16,17 +13,18 @@ bool HasSameMarks(const struct stat& source, const struct stat& copy) {
            copy.st_uid == source.st_uid && copy.st_gid == source.st_gid;
 }
 
-bool LinkUnchangedCopy(int sourceFd, const struct stat& st, int earlierFolderFd, int targetFolderFd,
-                       const char* name) {
-    // Opened, never through a link, so that the file compared is the file linked.
-    const UniqueFd copy(openat(earlierFolderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat copySt {};
-    if (copy.Get() < 0 || fstat(copy.Get(), &copySt) != 0 || !HasSameMarks(st, copySt) ||
-        KeptAttributesOf(Attributes(sourceFd)) != KeptAttributesOf(Attributes(copy.Get()))) {
-        return false;
+bool ShareUnchangedCopy(int sourceFolderFd, const struct stat& st, int earlierFolderFd, int targetFolderFd,
+                        const char* name) {
+    // Without AT_SYMLINK_FOLLOW a link in the copy's place is linked as a
+    // link, and then fails the comparison.
+    if (linkat(earlierFolderFd, name, targetFolderFd, name, 0) != 0) return false;
+    struct stat linked {};
+    if (fstatat(targetFolderFd, name, &linked, AT_SYMLINK_NOFOLLOW) == 0 && HasSameMarks(st, linked) &&
+        KeptAttributesOf(Attributes(sourceFolderFd, name)) == KeptAttributesOf(Attributes(targetFolderFd, name))) {
+        return true;
     }
-    const std::string opened = "/proc/self/fd/" + std::to_string(copy.Get());
-    return linkat(AT_FDCWD, opened.c_str(), targetFolderFd, name, AT_SYMLINK_FOLLOW) == 0;
+    unlinkat(targetFolderFd, name, 0);
+    return false;
 }
 
 }  // namespace velko
