@@ -67,6 +67,7 @@ public:
     const CopyTally& Tally() const { return tally_; }
 
 private:
+    struct OpenFolders;
     class CountPolicy;
     class CopyPolicy;
 

@@ -127,20 +127,19 @@ CopyResult CopyFileAt(int sourceFolderFd, const char* name, int targetFolderFd, 
     // Replaced since it was looked at: copied as the file it is now, never
     // noted as a further name of the file that was there.
     const bool replaced = opened.st_dev != st.st_dev || opened.st_ino != st.st_ino;
-    st = opened;
     const int flags = fcntl(in.Get(), F_GETFL);
     fcntl(in.Get(), F_SETFL, flags & ~O_NONBLOCK);
 
     UniqueFd out(openat(targetFolderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (out.Get() < 0) return Failed(FailedSide::Target, st.st_size);
-    const ContentResult content = CopyContent(in.Get(), out.Get(), st, stop);
-    CopyResult result{false, st.st_size, errno, content.side};
+    if (out.Get() < 0) return Failed(FailedSide::Target, opened.st_size);
+    const ContentResult content = CopyContent(in.Get(), out.Get(), opened, stop);
+    CopyResult result{false, opened.st_size, errno, content.side};
     if (content.ok) {
         // A delayed write error shows only when the file is closed.
-        const bool changed = ChangedSince(in.Get(), st);
-        if (KeepMetadata(in.Get(), out.Get(), st) && out.Close()) {
+        const bool changed = ChangedSince(in.Get(), opened);
+        if (KeepMetadata(in.Get(), out.Get(), opened) && out.Close()) {
             if (!replaced) links.Remember(st, targetFolderFd, name);
-            return {true, st.st_size, 0, FailedSide::None, changed};
+            return {true, opened.st_size, 0, FailedSide::None, changed};
         }
         result.error = errno;
         result.side = FailedSide::Target;
