@@ -64,17 +64,17 @@ test-asan: build-asan
 	cd $(ASAN_BUILD) && $(CTEST_ENV) ASAN_OPTIONS=detect_leaks=1 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(TEST_JOBS)
 
-# The tests whose code starts threads (a run's job, the archiver's compression
-# queue, the read-back of an archive in parts), under ThreadSanitizer. Qt
-# itself is not built for it, so the window's job thread is checked through the
-# same job on a plain thread.
+# The tests whose code starts threads (a run's job, the copy's helper threads,
+# the archiver's compression queue, the read-back of an archive in parts),
+# under ThreadSanitizer. Qt itself is not built for it, so the window's job
+# thread is checked through the same job on a plain thread.
 $(TSAN_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELKO_SANITIZE_THREAD=ON
 
 test-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target backup_tests unlha32_tests unlha32 archiver_tests
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target backup_tests common_tests unlha32_tests unlha32 archiver_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) \
-	    -R '^(BackupRun|unlha32|archiver)\.' -E 'Large'
+	    -R '^(BackupRun|CopyWalkTest|Threads/OrderedWorkTest|unlha32|archiver)\.' -E 'Large'
 
 # Every fuzz target under libFuzzer for FUZZ_SECONDS each (FUZZ_TARGETS="a b"
 # for some of them), from a clang build of its own; see tools/fuzz.sh.

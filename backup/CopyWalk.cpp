@@ -19,9 +19,9 @@ namespace {
 
 // Files above this size move the gauge at once.
 constexpr std::int64_t kLargeFile = 1'000'000;
-// Entries handed to a thread together: enough that handing them over costs
-// little beside their copies, few enough that the threads share a folder.
-constexpr std::size_t kBatchEntries = 16;
+// Entries handed to a thread together: a folder's files mostly go to one
+// thread, as threads that fill the same folder wait on its lock in turn.
+constexpr std::size_t kBatchEntries = 128;
 // Batches handed over and not yet reported, per thread: this bounds the
 // folders held open for them.
 constexpr std::size_t kBatchesPerThread = 8;

@@ -10,6 +10,8 @@
 // A file unchanged since its copy in the same folder of an earlier backup is
 // shared with that copy as a hard link (see UnchangedCopy.h); what cannot be
 // linked is copied.
+// The entries are copied on all cores at once, and told of (counted, failed,
+// noted) in the order they were listed, as if one thread had copied them.
 // Both walks stop at the next entry, or the next folder entered, once an abort
 // is requested.
 //

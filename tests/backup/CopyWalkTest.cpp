@@ -91,6 +91,50 @@ TEST_F(CopyWalkTest, AnEntryThatCannotBeCopiedIsNamedAndTheRestGoesOn) {
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"\t" + source + "b.txt をコピーできません: File exists"});
 }
 
+// Entries are copied side by side on several threads, in batches; what fails
+// is still told in the order the folder lists its entries, folders among them.
+TEST_F(CopyWalkTest, FailuresAreToldInTheOrderTheEntriesAreListed) {
+    const std::string source = temp.MakeFolder("src");
+    const std::string target = temp.MakeFolder("dst");
+    for (int i = 0; i < 120; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        temp.Write("src/" + name, "new");
+        if (i % 7 == 0) temp.Write("dst/" + name, "old");
+        if (i % 15 == 0) {
+            for (int j = 0; j < 20; ++j) temp.Write("src/d" + std::to_string(i) + "/g" + std::to_string(j), "g");
+            if (i % 45 == 0) temp.MakeFolder("dst/d" + std::to_string(i));
+        }
+    }
+    std::vector<std::string> expected;
+    for (const fs::directory_entry& entry : fs::directory_iterator(source)) {
+        const std::string name = entry.path().filename().string();
+        const std::string path = source + name + (entry.is_directory() ? "/" : "");
+        if (fs::exists(target + name)) expected.push_back("\t" + path + " をコピーできません: File exists");
+    }
+
+    EXPECT_TRUE(CopyInto(walk, target, source));
+    EXPECT_EQ(log.Lines(), expected);
+    EXPECT_EQ(ReadFile(target + "f1"), "new");
+    EXPECT_EQ(ReadFile(target + "d15/g19"), "g");
+}
+
+// Two names of one file are never copied side by side: in whichever folders
+// they are, the copy has one file under all of them.
+TEST_F(CopyWalkTest, NamesOfOneFileInManyFoldersStayOneFile) {
+    const std::string source = temp.MakeFolder("src");
+    const std::string first = temp.Write("src/first", "one file");
+    for (int d = 0; d < 30; ++d) {
+        const std::string folder = "src/d" + std::to_string(d) + "/";
+        for (int f = 0; f < 20; ++f) temp.Write(folder + "filler" + std::to_string(f), "x");
+        ASSERT_EQ(link(first.c_str(), (temp.Path() + folder + "same").c_str()), 0);
+    }
+    const std::string target = temp.MakeFolder("dst");
+    ASSERT_TRUE(CopyInto(walk, target, source));
+    const ino_t copy = StatOf(target + "first").st_ino;
+    for (int d = 0; d < 30; ++d) EXPECT_EQ(StatOf(target + "d" + std::to_string(d) + "/same").st_ino, copy) << d;
+    EXPECT_EQ(StatOf(target + "first").st_nlink, 31u);
+}
+
 TEST_F(CopyWalkTest, TheDestinationInsideASourceIsLeftOut) {
     const std::string source = temp.MakeFolder("home");
     temp.Write("home/doc.txt", "d");
