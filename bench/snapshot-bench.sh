@@ -147,10 +147,16 @@ newer_backup() {
 
 
 # The first run, nothing to share: LINK_USE=1 against LINK_USE=0 on an empty
-# destination, in turns so that neither always meets the warmer caches. The
-# last backup with LINK_USE=1 stays as the earlier backup of the runs below.
+# destination, after one run that is not timed (the first write of a whole
+# tree after it was made costs more), then in turns so that neither always
+# meets the warmer caches. The last backup with LINK_USE=1 stays as the
+# earlier backup of the runs below.
 bench_first_run() {
     local linked=() plain=() i setting
+    mkdir "$work/warm-up"
+    timed_run "$work/warm-up" "$work/small" 0 >/dev/null
+    run_succeeded
+    rm -rf "$work/warm-up"
     for i in $(seq "$full_rounds"); do
         for setting in $(( i % 2 )) $(( (i + 1) % 2 )); do
             rm -rf "$work/first-$setting"; mkdir "$work/first-$setting"
