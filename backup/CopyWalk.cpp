@@ -22,9 +22,9 @@ constexpr std::int64_t kLargeFile = 1'000'000;
 // Entries handed to a thread together: a folder's files mostly go to one
 // thread, as threads that fill the same folder wait on its lock in turn.
 constexpr std::size_t kBatchEntries = 128;
-// Batches handed over and not yet reported, per thread: this bounds the
-// folders held open for them.
-constexpr std::size_t kBatchesPerThread = 8;
+// Batches, and the steps between them, handed over and not yet reported, per
+// thread: this bounds the folders held open for them.
+constexpr std::size_t kItemsPerThread = 8;
 // Beyond this the disk, not the cores, sets the pace.
 constexpr unsigned kMostHelpers = 3;
 
@@ -78,8 +78,8 @@ private:
 // in the order they were listed, as if one thread had copied them all.
 class CopyWalk::CopyPolicy final : public WalkPolicy {
 public:
-    CopyPolicy(CopyWalk& walk, std::shared_ptr<const OpenFolders> root)
-        : walk_(walk), work_(HelperThreads(kMostHelpers), kBatchesPerThread * (HelperThreads(kMostHelpers) + 1)) {
+    CopyPolicy(CopyWalk& walk, std::shared_ptr<const OpenFolders> root, unsigned helpers = HelperThreads(kMostHelpers))
+        : walk_(walk), work_(helpers, kItemsPerThread * (helpers + 1)) {
         levels_.push_back({std::move(root), nullptr});
     }
 

@@ -44,7 +44,8 @@ std::string Attributes::Names() const {
 
 bool Attributes::Get(const char* name, std::vector<char>& value) const {
     for (;;) {
-        const ssize_t size = fd_ >= 0 ? fgetxattr(fd_, name, nullptr, 0) : lgetxattr(ProcPath().c_str(), name, nullptr, 0);
+        const ssize_t size =
+            fd_ >= 0 ? fgetxattr(fd_, name, nullptr, 0) : lgetxattr(ProcPath().c_str(), name, nullptr, 0);
         if (size < 0) return false;
         value.resize(static_cast<std::size_t>(size));
         const ssize_t read = fd_ >= 0 ? fgetxattr(fd_, name, value.data(), value.size())
@@ -65,7 +66,8 @@ int Attributes::Set(const char* name, const std::vector<char>& value) const {
 ssize_t Attributes::List(char* names, std::size_t size) const {
     if (fd_ >= 0) return flistxattr(fd_, names, size);
     if (listingByNameWorks.load(std::memory_order_relaxed)) {
-        const auto listed = static_cast<ssize_t>(syscall(SYS_listxattrat, folderFd_, name_, AT_SYMLINK_NOFOLLOW, names, size));
+        const auto listed =
+            static_cast<ssize_t>(syscall(SYS_listxattrat, folderFd_, name_, AT_SYMLINK_NOFOLLOW, names, size));
         if (listed >= 0 || (errno != ENOSYS && errno != EPERM)) return listed;
         listingByNameWorks.store(false, std::memory_order_relaxed);
     }
