@@ -8,16 +8,20 @@
 #include "IntOrDefault.h"
 
 namespace velko {
+namespace {
+
+bool IsDigits(std::string_view name) {
+    return std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
 
 bool IsNumberedName(std::string_view name, std::size_t width) {
-    return name.size() == width &&
-           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-           IntOrDefault(name, -1) > 0;
+    return name.size() == width && IsDigits(name) && IntOrDefault(name, -1) > 0;
 }
 
 bool IsMinuteName(std::string_view name) {
-    return name.size() == 4 && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-           name.substr(0, 2) <= "23" && name.substr(2) <= "59";
+    return name.size() == 4 && IsDigits(name) && name.substr(0, 2) <= "23" && name.substr(2) <= "59";
 }
 
 bool LiesAmongBackups(const std::string& source, const std::string& destination) {

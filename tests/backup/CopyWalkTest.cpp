@@ -164,6 +164,25 @@ TEST_F(CopyWalkTest, GaugeMovesOnEnteringAfterEveryFourthFileAndAfterLargeFiles)
     EXPECT_EQ(view.gaugePositions, (std::vector<int>{0, 1}));
 }
 
+// The gauge counts a file shared with the earlier backup as it counts one copied.
+TEST_F(CopyWalkTest, SharedFilesMoveTheGaugeAsCopiedOnesDo) {
+    const std::string source = temp.MakeFolder("src");
+    for (int i = 0; i < 9; ++i) temp.Write("src/f" + std::to_string(i), "x");
+    const std::string earlier = temp.MakeFolder("earlier");
+    ASSERT_TRUE(CopyInto(walk, earlier, source));
+    const std::vector<int> copying = view.gaugePositions;
+
+    view.gaugePositions.clear();
+    CopyWalk sharing(observer, abort.get_token(), failures);
+    const UniqueFd earlierFd(open(earlier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd target(open(temp.MakeFolder("dst").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(sharing.CopyFolder(target.Get(), source, earlierFd.Get()));
+    EXPECT_EQ(sharing.Tally().shared, 9);
+    EXPECT_EQ(sharing.Tally().copied, 0);
+    EXPECT_EQ(sharing.CopiedCount(), 9);
+    EXPECT_EQ(view.gaugePositions, copying);
+}
+
 TEST_F(CopyWalkTest, AbortStopsBeforeTheNextEntry) {
     const std::string source = temp.MakeFolder("src");
     temp.Write("src/a", "a");
