@@ -124,6 +124,21 @@ link_and_rsync() {
     cp -al "$1" "$3" && rsync -a "$2/" "$3/"
 }
 
+# Our run into $1 from $2 with only the aged backup below $1 to share from;
+# prints its seconds. The caller checks it with run_succeeded.
+next_run() {
+    drop_newer_backups "$1"
+    timed_run "$1" "$2" 1
+}
+
+# `rsync --link-dest` of $1 into $2/next against the snapshot $2/previous;
+# prints its seconds.
+link_dest_run() {
+    rm -rf "$2/next"
+    sync
+    time_of rsync -a --link-dest="$2/previous" "$1/" "$2/next/"
+}
+
 then_sync() {
     "$@" && sync
 }
@@ -199,14 +214,12 @@ bench_unchanged() {
         rm -rf "$peer/copy"
     done
     for i in $(seq "$rounds"); do
-        drop_newer_backups "$dest"
-        ours+=("$(timed_run "$dest" "$source" 1)")
+        ours+=("$(next_run "$dest" "$source")")
         run_succeeded
         summary=$(run_summary)
         ours_kb=$(added_beyond_aged_kb "$dest")
 
-        rm -rf "$peer/next"; sync
-        linkdest+=("$(time_of rsync -a --link-dest="$peer/previous" "$source/" "$peer/next/")")
+        linkdest+=("$(link_dest_run "$source" "$peer")")
         linkdest_kb=$(added_kb "$peer/previous" "$peer/next")
         rm -rf "$peer/next"; sync
         rsnap+=("$(time_of link_and_rsync "$peer/previous" "$source" "$peer/next")")
@@ -257,12 +270,10 @@ bench_changed() {
         rm -rf "$peer/copy"
     done
     for i in $(seq "$rounds"); do
-        drop_newer_backups "$dest"
-        ours+=("$(timed_run "$dest" "$source" 1)")
+        ours+=("$(next_run "$dest" "$source")")
         run_succeeded
         summary=$(run_summary)
-        rm -rf "$peer/next"; sync
-        linkdest+=("$(time_of rsync -a --link-dest="$peer/previous" "$source/" "$peer/next/")")
+        linkdest+=("$(link_dest_run "$source" "$peer")")
     done
     local a b c
     a=$(median_of "${ours[@]}")
