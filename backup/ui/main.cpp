@@ -20,6 +20,7 @@
 #include "Clock.h"
 #include "DisplayNamed.h"
 #include "ExeFolder.h"
+#include "OpenFileLimit.h"
 #include "WindowedMain.h"
 #include "WindowlessRun.h"
 
@@ -52,6 +53,7 @@ std::optional<int> RunWithWindows(int& argc, char** argv, bool autoMode, velko::
 int main(int argc, char* argv[]) {
     // Decided before Qt takes its own options out of the command line.
     const bool autoMode = velko::IsAutoCommandLine(argc, argv);
+    velko::RaiseOpenFileLimit();
     velko::ArchiverBinding archiver;
     velko::SystemClock clock;
 

@@ -61,4 +61,23 @@ else
     [ ! -e "$copy/priv" ] || [ "$(stat -c %a "$copy/priv")" = 700 ] ||
         fail "the private folder became $(stat -c %a "$copy/priv")"
 fi
+
+# A tree 300 folders deep, under the 1024 open files a desktop session allows
+# by default: the copy holds descriptors for every level it is in, and must
+# still save the bottom file.
+hard_limit=$(ulimit -H -n)
+if [ "$hard_limit" = unlimited ] || [ "$hard_limit" -ge 4096 ]; then
+    deep="$scratch/deep/top"
+    bottom="$deep/$(printf 'd/%.0s' $(seq 300))"
+    mkdir -p "$bottom" "$scratch/deep/backup"
+    echo bottom > "$bottom/file"
+    make_program "$scratch/deep/program" "$bin" "$scratch/deep/backup" "$deep"
+    (ulimit -S -n 1024 && run_auto "$scratch/deep/program") || fail "exit status $? of the run over the deep tree"
+    copy=$(find_copy "$scratch/deep/backup" top)
+    if [ -z "$copy" ] || [ "$(cat "$copy/${bottom#"$deep/"}file" 2>/dev/null)" != bottom ]; then
+        fail "the bottom file of the deep tree was not saved: $(tail -n 5 "$scratch/deep/program/log/"*.log)"
+    fi
+else
+    echo "the hard limit of $hard_limit open files leaves no room to test a deep tree"
+fi
 finish
