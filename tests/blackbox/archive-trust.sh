@@ -7,21 +7,11 @@
 # removes; a full disk ends the run with its reason and no archive.
 set -euo pipefail
 bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=scratch-lib.sh
+source "$here/scratch-lib.sh"
 if [ "$(id -u)" != 0 ]; then echo "SKIP: needs root to act as nobody and to mount a file system"; exit 77; fi
-scratch=$(mktemp -d)
-cleanup() {
-    mountpoint -q "$scratch/small" && umount "$scratch/small"
-    chmod -R u+rwx "$scratch"
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-chmod 0755 "$scratch"
-program="$scratch/program"
-mkdir -p "$program"
-cp "$bin/VelkoBackup" "$bin/libunlha32.so" "$program/"
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+make_scratch_program "$bin" small
 
 write_settings() {
     cat > "$program/VelkoBackup.INI" <<INI

@@ -6,20 +6,11 @@
 # and nothing excluded is named in the log.
 set -euo pipefail
 bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=scratch-lib.sh
+source "$here/scratch-lib.sh"
 if [ "$(id -u)" != 0 ]; then echo "SKIP: needs root to act as nobody"; exit 77; fi
-scratch=$(mktemp -d)
-cleanup() {
-    chmod -R u+rwx "$scratch"
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-chmod 0755 "$scratch"
-program="$scratch/program"
-mkdir -p "$program"
-cp "$bin/VelkoBackup" "$bin/libunlha32.so" "$program/"
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+make_scratch_program "$bin"
 
 home="$scratch/home"
 dest="$scratch/backup"

@@ -1,4 +1,4 @@
-# shellcheck shell=bash disable=SC2034  # record, watch_*, item_* are for the caller
+# shellcheck shell=bash disable=SC2034  # record, watch_*, item_*, scratch, folder are for the caller
 # A desktop session for VelkoWatch, sourced by its whole-program tests and its
 # benchmark: a virtual X display and, on the private session bus that the
 # caller runs in (see use_private_bus), the stand-in StatusNotifierItem host
@@ -17,6 +17,17 @@ session_mode=
 record=
 watch_output=
 fail_shows=()
+
+# Makes the scratch folder $scratch, removed when the script ends along with
+# the session, and in it the program folder $folder (a path with a blank)
+# holding a copy of VelkoWatch. Usage: make_program_folder VELKOWATCH
+make_program_folder() {
+    scratch=$(mktemp -d)
+    folder="$scratch/Program Files"
+    trap 'end_tray_session; rm -rf "$scratch"' EXIT
+    mkdir -p "$folder"
+    cp "$1" "$folder/VelkoWatch"
+}
 
 # Re-runs the calling script on a private session bus; 77 (skipped) when the
 # tools of the session are missing. Usage: use_private_bus "$0" "$@"

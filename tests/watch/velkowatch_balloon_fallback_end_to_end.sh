@@ -13,15 +13,10 @@ source "$(dirname "$0")/tray_session.sh"
 use_private_bus "$0" "$@"
 command -v dbus-monitor >/dev/null || { echo "dbus-monitor is not installed"; exit 77; }
 
-scratch=$(mktemp -d)
-folder="$scratch/Program Files"
-trap 'end_tray_session; rm -rf "$scratch"' EXIT
+make_program_folder "$watch_exe"
 calls="$scratch/notify.calls"
-
 fail_shows=("$calls")
 
-mkdir -p "$folder"
-cp "$watch_exe" "$folder/VelkoWatch"
 cat >"$folder/VelkoBackup" <<'STANDIN'
 #!/bin/sh
 [ "$*" = /AUTO ] || exit 0

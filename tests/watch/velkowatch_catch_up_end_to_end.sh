@@ -14,14 +14,10 @@ watch_exe=$1
 source "$(dirname "$0")/tray_session.sh"
 use_private_bus "$0" "$@"
 
-scratch=$(mktemp -d)
-folder="$scratch/Program Files"
-trap 'end_tray_session; rm -rf "$scratch"' EXIT
-
+make_program_folder "$watch_exe"
+mkdir "$folder/log"
 fail_shows=("$folder/calls.log")
 
-mkdir -p "$folder/log"
-cp "$watch_exe" "$folder/VelkoWatch"
 cat >"$folder/VelkoBackup" <<'STANDIN'
 #!/bin/sh
 echo "$(date +%H%M%S) $# $*" >>"$(dirname "$0")/calls.log"
