@@ -124,19 +124,18 @@ link_and_rsync() {
     cp -al "$1" "$3" && rsync -a "$2/" "$3/"
 }
 
-# Our run into $1 from $2 with only the aged backup below $1 to share from;
-# prints its seconds. The caller checks it with run_succeeded.
-next_run() {
+# One round: our run into $1 from $2 with only the aged backup to share from,
+# then `rsync --link-dest` of $2 into $3/next against the snapshot
+# $3/previous. Adds their seconds to the caller's arrays ours and linkdest,
+# and sets its summary to our run's count.
+next_runs() {
     drop_newer_backups "$1"
-    timed_run "$1" "$2" 1
-}
-
-# `rsync --link-dest` of $1 into $2/next against the snapshot $2/previous;
-# prints its seconds.
-link_dest_run() {
-    rm -rf "$2/next"
+    ours+=("$(timed_run "$1" "$2" 1)")
+    run_succeeded
+    summary=$(run_summary)
+    rm -rf "$3/next"
     sync
-    time_of rsync -a --link-dest="$2/previous" "$1/" "$2/next/"
+    linkdest+=("$(time_of rsync -a --link-dest="$3/previous" "$2/" "$3/next/")")
 }
 
 then_sync() {
@@ -214,12 +213,8 @@ bench_unchanged() {
         rm -rf "$peer/copy"
     done
     for i in $(seq "$rounds"); do
-        ours+=("$(next_run "$dest" "$source")")
-        run_succeeded
-        summary=$(run_summary)
+        next_runs "$dest" "$source" "$peer"
         ours_kb=$(added_beyond_aged_kb "$dest")
-
-        linkdest+=("$(link_dest_run "$source" "$peer")")
         linkdest_kb=$(added_kb "$peer/previous" "$peer/next")
         rm -rf "$peer/next"; sync
         rsnap+=("$(time_of link_and_rsync "$peer/previous" "$source" "$peer/next")")
@@ -270,10 +265,7 @@ bench_changed() {
         rm -rf "$peer/copy"
     done
     for i in $(seq "$rounds"); do
-        ours+=("$(next_run "$dest" "$source")")
-        run_succeeded
-        summary=$(run_summary)
-        linkdest+=("$(link_dest_run "$source" "$peer")")
+        next_runs "$dest" "$source" "$peer"
     done
     local a b c
     a=$(median_of "${ours[@]}")
