@@ -48,8 +48,8 @@ void HardLinks::Remember(const struct stat& source, int copyFolderFd, const char
         fstatat(copyFolderFd, name, &copy, AT_SYMLINK_NOFOLLOW) != 0) {
         return;
     }
-    copies_.try_emplace({source.st_dev, source.st_ino},
-                        Copy{std::string(folder, static_cast<std::size_t>(size)), name, copy.st_dev, copy.st_ino, shared});
+    copies_.try_emplace({source.st_dev, source.st_ino}, Copy{std::string(folder, static_cast<std::size_t>(size)),
+                                                             name, copy.st_dev, copy.st_ino, shared});
 }
 
 }  // namespace velko
