@@ -15,11 +15,15 @@ bool HasSameMarks(const struct stat& source, const struct stat& copy) {
 
 bool ShareUnchangedCopy(int sourceFolderFd, const struct stat& st, int earlierFolderFd, int targetFolderFd,
                         const char* name) {
-    // Without AT_SYMLINK_FOLLOW a link in the copy's place is linked as a
-    // link, and then fails the comparison.
+    // Only a file that looks like the copy is linked at all: whatever else
+    // lies in its place, on a destination others may write to, keeps even its
+    // status untouched.
+    struct stat earlier {};
+    if (fstatat(earlierFolderFd, name, &earlier, AT_SYMLINK_NOFOLLOW) != 0 || !HasSameMarks(st, earlier)) return false;
     if (linkat(earlierFolderFd, name, targetFolderFd, name, 0) != 0) return false;
     struct stat linked {};
-    if (fstatat(targetFolderFd, name, &linked, AT_SYMLINK_NOFOLLOW) == 0 && HasSameMarks(st, linked) &&
+    if (fstatat(targetFolderFd, name, &linked, AT_SYMLINK_NOFOLLOW) == 0 && linked.st_dev == earlier.st_dev &&
+        linked.st_ino == earlier.st_ino && HasSameMarks(st, linked) &&
         KeptAttributesOf(Attributes(sourceFolderFd, name)) == KeptAttributesOf(Attributes(targetFolderFd, name))) {
         return true;
     }

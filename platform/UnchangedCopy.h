@@ -17,11 +17,12 @@ bool HasSameMarks(const struct stat& source, const struct stat& copy);
 
 // Links name in targetFolderFd to the file of that name in earlierFolderFd,
 // when that file is a copy of the source file name in sourceFolderFd (status
-// st) with the same marks and attributes. The link is made first and the file
-// it reaches is compared, so that whatever takes the earlier name meanwhile is
-// never kept. False when there is no such copy or the link cannot be made (no
-// hard links on that file system, the file's link limit reached, another file
-// system); the caller then copies the file.
+// st) with the same marks and attributes. The marks are looked at before the
+// link is made, and everything is compared again on the file the link
+// reaches, so that whatever takes the earlier name meanwhile is never kept.
+// False when there is no such copy or the link cannot be made (no hard links
+// on that file system, the file's link limit reached, another file system);
+// the caller then copies the file.
 bool ShareUnchangedCopy(int sourceFolderFd, const struct stat& st, int earlierFolderFd, int targetFolderFd,
                         const char* name);
 

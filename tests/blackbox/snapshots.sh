@@ -161,9 +161,10 @@ equal_to_source "retention, the run's backup" "$latest"
 [ -z "$(diff <(same_files "$whole" "$latest") <(every_file "$src"))" ] || fail "retention: the run did not share with the kept backup"
 
 # Onto a destination others may write to, nobody plants the newest "backup":
-# links in the places of a file and a folder, and a copy of its own with the
-# marks of root's file. Nothing planted is shared or followed, and nothing
-# outside changes.
+# links in the places of a file and a folder, a copy of its own with the
+# marks of root's file, and a hard link to a file of its own elsewhere.
+# Nothing planted is shared or followed, and nothing outside changes, not
+# even the status of nobody's file.
 chmod 0755 "$scratch"
 chmod 1777 "$dest"
 planted="$dest/9912/31/2359/tree"
@@ -173,13 +174,18 @@ nobody ln -s /etc/passwd "$planted/content.txt"
 nobody ln -s /etc "$planted/old"
 nobody sh -c "echo TIME > '$planted/time.txt'"  # time.txt's size: only the owner differs
 nobody touch -r "$src/time.txt" "$planted/time.txt"
+nobodys="$scratch/nobodys"
+mkdir "$nobodys"
+chown nobody:nogroup "$nobodys"
+nobody sh -c "echo nobody > '$nobodys/own' && ln '$nobodys/own' '$planted/mode.txt'"
 settled+=("$dest/9912/31/2359")
-outside=$(stat -c '%h %Y' /etc/passwd /etc)
+outside=$(stat -c '%h %Y %z' /etc/passwd /etc "$nobodys/own")
 backup_run "planted backup"
 settle "$dest" 2002/02/0100
 [ "$(shared_count)" = 0 ] || fail "planted backup: files were shared: $(last_block)"
 equal_to_source "planted backup" "$copy"
-[ "$(stat -c '%h %Y' /etc/passwd /etc)" = "$outside" ] || fail "planted backup: something outside changed"
+[ "$(stat -c '%h %Y %z' /etc/passwd /etc "$nobodys/own")" = "$outside" ] ||
+    fail "planted backup: something outside changed"
 
 # exFAT holds no hard links: with modes, owner and times that would match,
 # the link is refused and the file copied, silently.
